@@ -1,0 +1,66 @@
+// The operating-system layer: the few things the client needs of Windows (or, on a developer's
+// Linux machine, their nearest equivalents) that Qt does not already offer on both systems.
+// Plain C++ only, so this layer can be cross-built and tested for Windows by itself.
+// Every text crossing this header is UTF-8.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+// A machine-wide named lock that admits one holder; the system frees it when its holder dies.
+// Windows: a named mutex (a "Global\" name reaches every session). Linux: an flock'ed file
+// named after it in the temporary folder.
+class SingleInstanceLock {
+public:
+    virtual ~SingleInstanceLock() = default;
+    // True when this process created the lock and so is the first instance.
+    virtual bool isFirstInstance() const = 0;
+    // Gives up ownership but keeps the lock open (and so reserved) until the object dies.
+    virtual void release() = 0;
+};
+
+// Creates the lock asking for initial ownership, or opens it when another process has it.
+// Returns nothing when the system refuses both (for example, access denied).
+std::unique_ptr<SingleInstanceLock> acquireSingleInstanceLock(const std::string &name);
+
+enum class KnownFolder {
+    RoamingAppData, // Windows %APPDATA%; Linux $XDG_CONFIG_HOME or ~/.config
+    LocalAppData,   // Windows %LOCALAPPDATA%; Linux $XDG_DATA_HOME or ~/.local/share
+    Documents,      // the user's Documents folder
+    Desktop,        // the user's Desktop folder
+};
+
+// The folder's path, or an empty text when the system does not know it.
+std::string knownFolderPath(KnownFolder folder);
+
+// The computer's name as the network sees it (Windows: the NetBIOS name).
+std::string computerName();
+
+// The operating-system version text: "Microsoft Windows NT 10.0.19045.0" on Windows,
+// "Unix <kernel release>" elsewhere.
+std::string osVersionText();
+
+// The full path of the running program's executable, or nothing when it cannot be told.
+std::optional<std::string> currentExecutablePath();
+
+enum class ElevatedStartResult {
+    Started,  // the program was started with administrator rights
+    Declined, // the user declined the approval prompt (Windows error 1223)
+    Failed,   // any other failure to start
+};
+
+// Starts `program` with `arguments` (one command-line text, passed unchanged) through the
+// shell with administrator rights and no window; does not wait for it to end.
+ElevatedStartResult startElevated(const std::string &program, const std::string &arguments);
+
+// Brings the top-level window with the given native handle to the foreground. A no-op where
+// the window manager decides this itself.
+void bringWindowToFront(void *nativeWindowHandle);
+
+// Tells the shell which application the process's notifications belong to.
+void setAppUserModelId(const std::string &appId);
+
+} // namespace Platform
