@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Client/DmtpPlugin.h"
+#include "Codec/Frame.h"
+
+#include <QFile>
+#include <QHash>
+#include <QVector>
+
+#include <memory>
+
+namespace Dmtp {
+
+// The receiving side of file transfer. A host may push files (large, in sections, or small,
+// in one package); pulls of this computer's files are always refused. Every push is written
+// to "<save path>.dmtpfile" and renamed to the save path only when it arrived whole, and a
+// rename never replaces an existing file.
+class DmtpFileTransferFeature : public DmtpPlugin, public IDmtpReceivedPlugin, public IDmtpClosedPlugin {
+public:
+    static constexpr qint64 HandleIdleTimeoutMs = 60'000;
+    static inline const QString TempSuffix = QStringLiteral(".dmtpfile");
+
+    DmtpFileTransferFeature() = default;
+    ~DmtpFileTransferFeature() override;
+
+    void OnDmtpReceived(TcpDmtpClient &client, DmtpMessageEventArgs &e) override;
+    void OnDmtpClosed(TcpDmtpClient &client, ClosedEventArgs &e) override;
+
+    // Handles a file-transfer frame and gives the answer to send, if any. Used by the
+    // plug-in point above; callable on its own for tests.
+    std::optional<Frame> handle(TcpDmtpClient &client, const Frame &frame);
+
+    int openTransfers() const { return int(m_transfers.size()); }
+
+private:
+    struct Transfer {
+        QString savePath;
+        std::unique_ptr<QFile> file;
+        RemoteFileInfo info;
+        qint32 sectionSize = 0;
+        QVector<bool> finished;
+        qint64 lastActiveMs = 0;
+    };
+
+    Frame pushInfo(TcpDmtpClient &client, const Frame &frame);
+    Frame pushSection(const Frame &frame);
+    Frame pushFinished(TcpDmtpClient &client, const Frame &frame);
+    std::optional<Frame> smallPush(TcpDmtpClient &client, const Frame &frame);
+    Frame pullInfo(TcpDmtpClient &client, const Frame &frame);
+    std::optional<Frame> smallPull(TcpDmtpClient &client, const Frame &frame);
+    Frame pullSection(const Frame &frame);
+
+    void forgetIdle();
+    void abandon(Transfer &transfer);
+    qint32 newHandle() const;
+
+    QHash<qint32, std::shared_ptr<Transfer>> m_transfers;
+};
+
+} // namespace Dmtp
