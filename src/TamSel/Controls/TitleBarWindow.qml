@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TamSel
+
+// A window with a title bar of its own: on Windows it draws the title, the caption buttons
+// (minimise and close) and takes the place of the system's decorations; elsewhere the system
+// decorates the window and the bar only carries the extra content at its right. The overlay
+// dialog host lies over everything; the window is modal while a dialog is open.
+Window {
+    id: window
+    default property alias content: contentArea.data
+    property alias rightContent: rightSlot.data
+    readonly property bool drawsOwnTitleBar: Qt.platform.os === "windows"
+    readonly property OverlayDialogHostModel dialogHost: overlay.model
+    readonly property bool isModal: overlay.isModal
+    property color borderColor: "#FFD6A5"
+    property int borderWidth: 2
+
+    flags: drawsOwnTitleBar ? (Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinimizeButtonHint)
+                            : (Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
+                               | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint)
+    color: Theme.background
+
+    Item {
+        id: frame
+        anchors.fill: parent
+        anchors.margins: window.borderWidth
+
+        Item {
+            id: titleBar
+            objectName: "titleBar"
+            // Without a title of its own the bar only covers its buttons, so it never sits on
+            // top of the content's controls.
+            anchors { right: parent.right; top: parent.top }
+            width: window.drawsOwnTitleBar ? parent.width : buttons.width + 8
+            height: 36
+            z: 1
+
+            DragHandler {
+                enabled: window.drawsOwnTitleBar
+                target: null
+                onActiveChanged: if (active) window.startSystemMove()
+            }
+            Text {
+                visible: window.drawsOwnTitleBar
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                text: window.title
+                color: Theme.foreground
+            }
+            Row {
+                id: buttons
+                anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                spacing: 2
+                Row { id: rightSlot; anchors.verticalCenter: parent.verticalCenter }
+                IconButton {
+                    objectName: "minimiseButton"
+                    visible: window.drawsOwnTitleBar
+                    iconName: "SemiIconMinus"
+                    toolTipText: "最小化"
+                    onClicked: window.showMinimized()
+                }
+                IconButton {
+                    objectName: "closeButton"
+                    visible: window.drawsOwnTitleBar
+                    iconName: "SemiIconClose"
+                    toolTipText: "关闭"
+                    onClicked: window.close()
+                }
+            }
+        }
+
+        Item {
+            id: contentArea
+            anchors.fill: parent
+            anchors.topMargin: window.drawsOwnTitleBar ? titleBar.height : 0
+        }
+
+        // The resize grip, drawn on Linux only.
+        Item {
+            visible: Qt.platform.os === "linux"
+            width: 14; height: 14
+            anchors { right: parent.right; bottom: parent.bottom }
+            z: 2
+            Canvas {
+                anchors.fill: parent
+                onPaint: {
+                    const ctx = getContext("2d");
+                    ctx.strokeStyle = Theme.grey;
+                    ctx.lineWidth = 1;
+                    for (let i = 4; i <= 12; i += 4) {
+                        ctx.moveTo(width, height - i);
+                        ctx.lineTo(width - i, height);
+                    }
+                    ctx.stroke();
+                }
+            }
+            DragHandler {
+                target: null
+                onActiveChanged: if (active) window.startSystemResize(Qt.RightEdge | Qt.BottomEdge)
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.color: window.borderColor
+        border.width: window.borderWidth
+        z: 90
+    }
+
+    OverlayDialogHost { id: overlay }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import TamSel
+
+// Shows a view model through the view locator: a new view every time `viewModel` changes (never
+// a reused one), with the view model as the view's `viewModel`; "Not Found: …" for a view model
+// without a view, and nothing for no view model.
+Item {
+    id: host
+    property var viewModel: null
+    readonly property Item view: loader.item
+
+    onViewModelChanged: show()
+    Component.onCompleted: show()
+
+    function show() {
+        loader.setSource("");
+        const url = ViewLocator.viewFor(viewModel);
+        if (url.toString() !== "")
+            loader.setSource(url, { viewModel: viewModel });
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+    }
+
+    Text {
+        objectName: "viewNotFound"
+        visible: host.viewModel !== null && host.viewModel !== undefined && loader.item === null
+        text: ViewLocator.notFoundText(host.viewModel)
+        color: Theme.foreground
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import TamSel
+
+// The application's one main window: the main view, the notification host, the theme's card
+// colours, and hiding instead of closing.
+TitleBarWindow {
+    id: window
+    required property var viewModel
+    readonly property NotificationHostModel notificationManager: notifications.model
+
+    // Looked up by the pages: window.themeResources["CardBackgroundBrush"].
+    readonly property var themeResources: Theme.isDark
+        ? { "CardBackgroundBrush": "#FF68768A", "SecurePrintBackgroundBrush": "#FFCA5010" }
+        : { "CardBackgroundBrush": "#FFE0F7FA", "SecurePrintBackgroundBrush": "#FFFFFDE7" }
+
+    width: 640
+    height: 530
+    x: Screen.width > 0 ? Math.round((Screen.width - width) / 2) : 0
+    y: Screen.height > 0 ? Math.round((Screen.height - height) / 2) : 0
+    title: "岚锐泊川"
+    rightContent: TitleBarRightContent {}
+
+    onClosing: (close) => {
+        close.accepted = false;
+        window.hide();
+    }
+
+    MainView {
+        objectName: "mainView"
+        anchors.fill: parent
+        viewModel: window.viewModel
+    }
+
+    NotificationHost {
+        id: notifications
+        model.maxItems: 3
+    }
+}

@@ -1,0 +1,78 @@
+#include "SplashHost.h"
+
+#include "ApplicationExtensions.h"
+#include "FireAndForget.h"
+#include "Views/MainWindowOpened.h"
+#include "Views/StartupProbe.h"
+#include "ViewModels/MainViewModel.h"
+#include "ViewModels/SplashViewModel.h"
+#include "Views/WindowFactory.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+SplashHost::SplashHost(QQmlEngine &engine, NativeNotifier *notifier, QObject *parent)
+    : QObject(parent), m_engine(engine), m_notifier(notifier),
+      m_splashViewModel(std::make_unique<SplashViewModel>())
+{
+    m_splashWindow.reset(WindowFactory::create(
+        engine, QStringLiteral("Views/MvvmSplashWindow.qml"),
+        {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_splashViewModel.get())}}));
+    ApplicationExtensions::setMainWindow(m_splashWindow.get());
+    connect(m_splashViewModel.get(), &SplashViewModel::RequestClose, this,
+            [this](const QVariant &result) {
+                if (result.toBool())
+                    fireAndForget(openNextWindow());
+            });
+}
+
+SplashHost::~SplashHost()
+{
+    m_splashWindow.reset();
+    m_mainWindow.reset();
+}
+
+void SplashHost::show()
+{
+    if (m_splashWindow)
+        m_splashWindow->show();
+}
+
+QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
+{
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.start(NextWindowDelayMs);
+    co_await delay;
+    m_mainViewModel = std::make_unique<MainViewModel>();
+    m_mainViewModel->setNativeNotifier(m_notifier);
+    m_mainWindow.reset(WindowFactory::create(
+        m_engine, QStringLiteral("Views/MainWindow.qml"),
+        {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_mainViewModel.get())}}));
+    co_return m_mainWindow.get();
+}
+
+QCoro::Task<> SplashHost::openNextWindow()
+{
+    QPointer<SplashHost> self(this);
+    // The splash stops listening first: its view model's Close below raises RequestClose again.
+    disconnect(m_splashViewModel.get(), &SplashViewModel::RequestClose, this, nullptr);
+    QQuickWindow *next = co_await CreateNextWindow();
+    if (!self)
+        co_return;
+    if (next) {
+        ApplicationExtensions::setMainWindow(next);
+        next->show();
+        StartupProbe::watch(next);
+        Q_EMIT mainWindowShown(next);
+        fireAndForget(MainWindowOpened::ensureScanFolderAndShortcut());
+    }
+    if (m_splashWindow)
+        m_splashWindow->close();
+    m_splashViewModel->Close();
+    // Dropped together: the window first, then its view model.
+    m_splashWindow.reset();
+    m_splashViewModel.reset();
+}

@@ -1,0 +1,221 @@
+#include "Controls/OverlayDialogHostModel.h"
+#include "Controls/QmlTypes.h"
+#include "GlobalData.h"
+#include "ShellFakes.h"
+#include "TestSupport.h"
+#include "Views/WindowFactory.h"
+
+#include <QAccessible>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QQmlProperty>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == objectName)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+QQuickItem *findOne(QQuickItem *root, const QString &objectName)
+{
+    const QList<QQuickItem *> all = findAll(root, objectName);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+bool visibleInWindow(QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+// The names in the window's accessibility tree (what a screen reader sees), in tree order.
+QStringList accessibleNames(QQuickWindow *window)
+{
+    QStringList names;
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
+                                                                     int depth) {
+        if (!node || depth > 64 || node->state().invisible)
+            return;
+        const QString name = node->text(QAccessible::Name);
+        if (!name.isEmpty())
+            names << name;
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window), 0);
+    return names;
+}
+
+class MainWindowUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlobalData::UserInfo.reset();
+        QmlTypes::prepareEngine(engine);
+        vm = std::make_unique<MainViewModel>(world.factories());
+        window.reset(WindowFactory::create(
+            engine, QStringLiteral("Views/MainWindow.qml"),
+            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(vm.get())}}));
+        ASSERT_NE(window, nullptr);
+        window->show();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }, 5000));
+        dialogHost = window->property("dialogHost").value<OverlayDialogHostModel *>();
+        ASSERT_NE(dialogHost, nullptr);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        vm.reset();
+    }
+
+    QQuickItem *root() { return window->contentItem(); }
+
+    QQmlEngine engine;
+    FakeWorld world;
+    std::unique_ptr<MainViewModel> vm;
+    std::unique_ptr<QQuickWindow> window;
+    OverlayDialogHostModel *dialogHost = nullptr;
+};
+
+TEST_F(MainWindowUiTest, ShowsTheFiveEntriesAndTheFooterAndAsksForSignInBehindABlur)
+{
+    EXPECT_EQ(window->title(), QStringLiteral("岚锐泊川"));
+    EXPECT_EQ(window->width(), 640);
+    EXPECT_EQ(window->height(), 530);
+
+    const QList<QQuickItem *> entries = findAll(root(), QStringLiteral("menuItem"));
+    ASSERT_EQ(entries.size(), 5);
+    QStringList headers;
+    for (QQuickItem *entry : entries)
+        headers << entry->property("text").toString();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("打印机"), QStringLiteral("扫描文件"),
+                                    QStringLiteral("待取件"), QStringLiteral("设置"),
+                                    QStringLiteral("我的")}));
+    const QList<QQuickItem *> tags = findAll(root(), QStringLiteral("menuTag"));
+    int visibleTags = 0;
+    for (QQuickItem *tag : tags)
+        visibleTags += tag->isVisible();
+    EXPECT_EQ(visibleTags, 1);
+
+    QQuickItem *footer = findOne(root(), QStringLiteral("footerButton"));
+    ASSERT_TRUE(visibleInWindow(footer));
+    EXPECT_EQ(footer->property("text").toString(), QStringLiteral("反馈"));
+
+    // Loaded while signed out: the sign-in dialog opens and the grid behind it blurs.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    QQuickItem *grid = findOne(root(), QStringLiteral("mainGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return grid->property("layer.enabled").toBool() ||
+                                                   findOne(root(), QStringLiteral("overlayDialog")); },
+                                      1000));
+    EXPECT_TRUE(QQmlProperty::read(grid, QStringLiteral("layer.enabled")).toBool());
+    QQuickItem *dialog = findOne(root(), QStringLiteral("overlayDialog"));
+    ASSERT_TRUE(visibleInWindow(dialog));
+
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }, 2000));
+    EXPECT_TRUE(vm->IsLogin());
+    EXPECT_FALSE(QQmlProperty::read(grid, QStringLiteral("layer.enabled")).toBool());
+}
+
+TEST_F(MainWindowUiTest, CollapsingHidesTheTitleAndFooterTextAndKeepsTheIcons)
+{
+    QQuickItem *toggle = findOne(root(), QStringLiteral("collapseToggle"));
+    QQuickItem *title = findOne(root(), QStringLiteral("menuTitle"));
+    QQuickItem *menu = findOne(root(), QStringLiteral("menu"));
+    ASSERT_TRUE(toggle && title && menu);
+    const qreal expandedWidth = menu->implicitWidth();
+    EXPECT_EQ(expandedWidth, 130);
+
+    QQmlProperty::write(menu, QStringLiteral("isCollapsed"), true);
+    EXPECT_TRUE(vm->IsCollapsed());
+    EXPECT_TRUE(vm->FooterText().isNull());
+    EXPECT_FALSE(title->isVisible());
+    EXPECT_EQ(findOne(root(), QStringLiteral("footerButton"))->property("text").toString(), QString());
+    EXPECT_EQ(findAll(root(), QStringLiteral("menuItem")).size(), 5);
+
+    vm->setIsCollapsed(false);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(vm->FooterText(), QStringLiteral("反馈"));
+}
+
+TEST_F(MainWindowUiTest, ContentSlotShowsNotFoundForAPageWithoutAView)
+{
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return vm->IsLogin(); }, 2000));
+    MessageBus::instance().send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
+    QQuickItem *notFound = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        notFound = findOne(root(), QStringLiteral("viewNotFound"));
+        return notFound && notFound->isVisible();
+    }, 2000));
+    EXPECT_EQ(notFound->property("text").toString(), QStringLiteral("Not Found: FakePage"));
+}
+
+TEST_F(MainWindowUiTest, NotificationCardsShowAtMostThree)
+{
+    for (int i = 0; i < 5; ++i)
+        MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("通知%1").arg(i));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return findAll(root(), QStringLiteral("notificationCard")).size() == 3; }, 2000));
+}
+
+TEST_F(MainWindowUiTest, EveryReachableControlHasAnAccessibleName)
+{
+    const QStringList names = accessibleNames(window.get());
+    for (const char *expected : {"导航菜单", "打印机", "扫描文件", "待取件", "设置", "我的", "反馈",
+                                 "收起菜单", "主题：跟随系统", "请登录"}) {
+        EXPECT_TRUE(names.contains(QString::fromUtf8(expected)))
+            << expected << " missing from " << names.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST_F(MainWindowUiTest, ThemeToggleCyclesAndTheCardBrushesFollow)
+{
+    QQuickItem *toggle = findOne(root(), QStringLiteral("themeToggle"));
+    ASSERT_NE(toggle, nullptr);
+    auto brush = [&](const char *key) {
+        return window->property("themeResources").toMap().value(QString::fromLatin1(key)).toString();
+    };
+    QStringList tips;
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(toggle, "clicked");
+        tips << toggle->property("toolTipText").toString();
+        if (i == 1) {
+            EXPECT_EQ(brush("CardBackgroundBrush"), QStringLiteral("#FF68768A"));
+            EXPECT_EQ(brush("SecurePrintBackgroundBrush"), QStringLiteral("#FFCA5010"));
+        } else if (i == 0) {
+            EXPECT_EQ(brush("CardBackgroundBrush"), QStringLiteral("#FFE0F7FA"));
+            EXPECT_EQ(brush("SecurePrintBackgroundBrush"), QStringLiteral("#FFFFFDE7"));
+        }
+    }
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("主题：浅色"), QStringLiteral("主题：深色"),
+                                 QStringLiteral("主题：跟随系统")}));
+}
+
+TEST_F(MainWindowUiTest, ClosingHidesTheWindow)
+{
+    window->close();
+    TestSupport::runUntil([] { return false; }, 50);
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(findAll(root(), QStringLiteral("menuItem")).size(), 5);
+}
+
+} // namespace
