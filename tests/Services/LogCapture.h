@@ -1,0 +1,29 @@
+#pragma once
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+// Collects what is written to the application log while it lives.
+class LogCapture {
+public:
+    LogCapture() : m_previous(spdlog::default_logger())
+    {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream);
+        sink->set_pattern("%l|%v");
+        auto logger = std::make_shared<spdlog::logger>("capture", sink);
+        logger->set_level(spdlog::level::trace);
+        spdlog::set_default_logger(logger);
+    }
+    ~LogCapture() { spdlog::set_default_logger(m_previous); }
+
+    std::string text() const { return m_stream.str(); }
+    bool contains(const std::string &part) const { return text().find(part) != std::string::npos; }
+
+private:
+    std::shared_ptr<spdlog::logger> m_previous;
+    std::ostringstream m_stream;
+};
