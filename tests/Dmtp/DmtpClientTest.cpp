@@ -1,0 +1,152 @@
+#include "ClientFixture.h"
+
+#include <QTcpServer>
+
+using Dmtp::ConnectResult;
+
+class DmtpClient : public ClientFixture {};
+
+TEST_F(DmtpClient, HandshakeCarriesTokenAndMetadataAndTakesTheAssignedId)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    const ConnectResult result = connect(*client);
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_EQ(result.message, QStringLiteral("操作成功。"));
+    EXPECT_TRUE(client->Online());
+    EXPECT_EQ(client->Id(), "01-00-00-00");
+    EXPECT_EQ(host.waitFor("HANDSHAKE"), QStringLiteral("HANDSHAKE id=01-00-00-00 status=1 token=abcd metadata=UserId=1001;UserName=张三;lrrt=a"));
+}
+
+TEST_F(DmtpClient, ConnectFailuresAreToldApart)
+{
+    {
+        FakeHostProcess host;
+        auto client = makeClient(host.hostAndPort(), {.token = "nope"});
+        const ConnectResult refused = connect(*client);
+        EXPECT_EQ(refused.kind, ConnectResult::Kind::Refused);
+        EXPECT_EQ(refused.message, QStringLiteral("远程终端拒绝该操作，反馈信息：Token不受理。"));
+        EXPECT_FALSE(client->Online());
+        // The client closes the refused link itself, well before the host's verify time-out.
+        EXPECT_FALSE(host.waitFor("CLOSED", 2000).isEmpty());
+        EXPECT_EQ(host.count("VERIFY-TIMEOUT"), 0);
+    }
+    QTcpServer unused;
+    ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = unused.serverPort();
+    unused.close();
+    auto client = makeClient(QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    EXPECT_EQ(connect(*client).kind, ConnectResult::Kind::SocketError);
+
+    for (const char *bad : {"", "127.0.0.1", "127.0.0.1:99999", ":7789", "bad host:7789"}) {
+        auto badClient = makeClient(QString::fromLatin1(bad));
+        EXPECT_EQ(connect(*badClient).kind, ConnectResult::Kind::BadHost) << bad;
+    }
+}
+
+TEST_F(DmtpClient, HandshakeWithoutAnswerTimesOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto client = makeClient(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    EXPECT_EQ(connect(*client, 500).kind, ConnectResult::Kind::Timeout);
+}
+
+TEST_F(DmtpClient, PingsGoBothWays)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    EXPECT_TRUE(ping(*client, 2000));
+    EXPECT_TRUE(host.waitFor("CLIENT-PING").contains("source=01-00-00-00"));
+
+    host.command("ping");
+    EXPECT_EQ(host.waitFor("PONG"), "PONG sign=1 status=1 target=01-00-00-00");
+
+    host.command("pong off");
+    host.waitFor("OK pong");
+    EXPECT_FALSE(ping(*client, 300));
+}
+
+TEST_F(DmtpClient, IdChangeIsAnsweredAndAdopted)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.command("setid AB-CD-00-00");
+    EXPECT_EQ(host.waitFor("SETID-RESULT"), "SETID-RESULT status=1");
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Id() == "AB-CD-00-00"; }, 2000));
+}
+
+TEST_F(DmtpClient, HeartbeatGivesUpAndReconnectionBringsTheLinkBack)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.waitFor("HANDSHAKE");
+    host.command("pong off");
+    // Four failed heartbeats in a row take the link offline (the socket stays open).
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !client->Online(); }, 8000));
+    EXPECT_GE(host.count("CLIENT-PING"), 4);
+    host.command("pong on");
+    // The poll finds the link lost and shakes hands again on the same connection.
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=01-00-00-00", 8000).isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+}
+
+TEST_F(DmtpClient, CloseAndDropAreFollowedByAFreshLink)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.waitFor("HANDSHAKE");
+
+    host.command("close bye");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=02-00-00-00").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+
+    host.command("drop");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=03-00-00-00").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "03-00-00-00"; }, 3000));
+}
+
+TEST_F(DmtpClient, GarbageFromTheHostEndsThatLinkOnly)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.waitFor("HANDSHAKE");
+    host.command("raw 786d000500000000");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=02-00-00-00").isEmpty());
+    host.command("raw 646d0005ffffffff");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=03-00-00-00").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+}
+
+TEST_F(DmtpClient, ReconnectionNeverSpinsWhileTheHostIsGone)
+{
+    auto host = std::make_unique<FakeHostProcess>();
+    auto client = makeClient(host->hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host->waitFor("HANDSHAKE");
+    host.reset();
+    // 300 ms polls over 1.5 s: a handful of attempts, never a busy loop.
+    TestSupport::runUntil([] { return false; }, 1500);
+    EXPECT_GE(reconnection->attempts(), 2);
+    EXPECT_LE(reconnection->attempts(), 6);
+}
+
+TEST_F(DmtpClient, TextMessagesReachTheHandlerAndCoreFlagsDoNot)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.command("text 15 reserved");
+    host.command("text 100 hello");
+    host.command(QStringLiteral("text 25 你好"));
+    host.command("text 44 x");
+    ASSERT_TRUE(TestSupport::runUntil([&] { return receivedTexts().size() == 3; }, 3000));
+    TestSupport::runUntil([] { return false; }, 200);
+    const QList<QPair<quint16, QString>> expected = {{100, "hello"}, {25, QStringLiteral("你好")}, {44, "x"}};
+    EXPECT_EQ(receivedTexts(), expected);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// What the host does; the options set the start values, stdin commands change them.
+struct HostOptions {
+    QString token = QStringLiteral("abcd");
+    bool refuseAll = false;
+    bool answerPings = true;
+    int sectionSize = 512 * 1024;
+    int cutAfterSections = -1; // drop the link after this many sections of the next push
+    int verifyTimeoutMs = 3000;
+};

@@ -1,0 +1,168 @@
+// A stand-in print host: a DMTP service on loopback for tests, benchmarks and local runs.
+//
+//   fake-print-host [--port N] [--token T] [--refuse] [--no-pong] [--section-size N]
+//                   [--cut-after N] [--verify-timeout MS]
+//
+// It prints "LISTENING <port>" once ready, then one line per event. Commands on standard
+// input (one per line) act on every online link:
+//   ping | pong on|off | refuse on|off | section-size N | cut-after N
+//   push FILE SAVEPATH | push-bytes LENGTH SAVEPATH | smallpush FILE SAVEPATH
+//   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | raw HEX
+//   setid NEWID | sessions | quit
+#include "HostOptions.h"
+#include "HostSession.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QThread>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The service's default ids: the four little-endian bytes of a counter, in upper-case hex.
+QString sessionId(quint32 counter)
+{
+    return QStringLiteral("%1-%2-%3-%4")
+        .arg(counter & 0xff, 2, 16, QLatin1Char('0'))
+        .arg((counter >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+        .arg((counter >> 16) & 0xff, 2, 16, QLatin1Char('0'))
+        .arg((counter >> 24) & 0xff, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+class FakeHost : public QObject {
+public:
+    explicit FakeHost(HostOptions options) : m_options(std::move(options)) {}
+
+    bool listen(quint16 port)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto *session = new HostSession(socket, sessionId(++m_counter), m_options, this);
+                m_sessions.append(session);
+                say(QStringLiteral("ACCEPTED id=%1").arg(session->id()));
+                connect(session, &HostSession::closed, this, [this](HostSession *s) {
+                    m_sessions.removeAll(s);
+                    s->deleteLater();
+                });
+            }
+        });
+        m_server.setMaxPendingConnections(1000);
+        return m_server.listen(QHostAddress::LocalHost, port);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    void command(const QString &line)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        const QString verb = words[0];
+        const auto arg = [&](int i) { return i < words.size() ? words[i] : QString(); };
+        const auto rest = [&](int i) { return words.mid(i).join(QLatin1Char(' ')); };
+        if (verb == QLatin1String("pong")) {
+            m_options.answerPings = arg(1) != QLatin1String("off");
+        } else if (verb == QLatin1String("refuse")) {
+            m_options.refuseAll = arg(1) != QLatin1String("off");
+        } else if (verb == QLatin1String("section-size")) {
+            m_options.sectionSize = arg(1).toInt();
+        } else if (verb == QLatin1String("cut-after")) {
+            m_options.cutAfterSections = arg(1).toInt();
+        } else if (verb == QLatin1String("sessions")) {
+            say(QStringLiteral("SESSIONS %1").arg(online().size()));
+        } else if (verb == QLatin1String("quit")) {
+            QCoreApplication::quit();
+        } else {
+            const QList<HostSession *> targets = online();
+            for (HostSession *s : targets) {
+                if (verb == QLatin1String("ping")) s->ping();
+                else if (verb == QLatin1String("push")) s->push(arg(1), 0, arg(2));
+                else if (verb == QLatin1String("push-bytes")) s->push(QString(), arg(1).toLongLong(), arg(2));
+                else if (verb == QLatin1String("smallpush")) s->smallPush(arg(1), arg(2));
+                else if (verb == QLatin1String("pull")) s->pull(rest(1));
+                else if (verb == QLatin1String("smallpull")) s->smallPull(rest(1));
+                else if (verb == QLatin1String("text")) s->text(quint16(arg(1).toUInt()), rest(2).toUtf8());
+                else if (verb == QLatin1String("close")) s->close(rest(1));
+                else if (verb == QLatin1String("drop")) s->drop();
+                else if (verb == QLatin1String("raw")) s->raw(QByteArray::fromHex(rest(1).toLatin1()));
+                else if (verb == QLatin1String("setid")) s->setId(arg(1));
+            }
+            if (targets.isEmpty())
+                say(QStringLiteral("NO-SESSION %1").arg(verb));
+        }
+        say(QStringLiteral("OK %1").arg(verb));
+    }
+
+private:
+    QList<HostSession *> online() const
+    {
+        QList<HostSession *> result;
+        for (HostSession *s : m_sessions)
+            if (s->online())
+                result.append(s);
+        return result;
+    }
+
+    HostOptions m_options;
+    QTcpServer m_server;
+    QList<HostSession *> m_sessions;
+    quint32 m_counter = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption port("port", "TCP port on 127.0.0.1 (0 picks a free one).", "port", "0");
+    const QCommandLineOption token("token", "The verify token accepted.", "token", "abcd");
+    const QCommandLineOption refuse("refuse", "Refuse every handshake.");
+    const QCommandLineOption noPong("no-pong", "Do not answer pings.");
+    const QCommandLineOption sectionSize("section-size", "Section size of large pushes.", "bytes", "524288");
+    const QCommandLineOption cutAfter("cut-after", "Drop the link after N sections of the first push.", "n", "-1");
+    const QCommandLineOption verifyTimeout("verify-timeout", "Close links not verified in time.", "ms", "3000");
+    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout});
+    parser.process(app);
+
+    HostOptions options;
+    options.token = parser.value(token);
+    options.refuseAll = parser.isSet(refuse);
+    options.answerPings = !parser.isSet(noPong);
+    options.sectionSize = parser.value(sectionSize).toInt();
+    options.cutAfterSections = parser.value(cutAfter).toInt();
+    options.verifyTimeoutMs = parser.value(verifyTimeout).toInt();
+
+    FakeHost host(options);
+    if (!host.listen(quint16(parser.value(port).toUInt()))) {
+        std::fputs("cannot listen\n", stderr);
+        return 1;
+    }
+    say(QStringLiteral("LISTENING %1").arg(host.port()));
+
+    // Standard input is read on a thread of its own; each line runs on the main thread.
+    QThread *reader = QThread::create([&host] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString text = QString::fromStdString(line).trimmed();
+            QMetaObject::invokeMethod(&host, [&host, text] { host.command(text); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    reader->start();
+    const int code = app.exec();
+    reader->terminate();
+    reader->wait(100);
+    return code;
+}
