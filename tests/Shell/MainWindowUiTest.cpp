@@ -17,6 +17,14 @@
 
 namespace {
 
+// Test discovery runs this binary at build time, outside ctest's environment: without a display
+// it must still get a platform, before the test entry makes the application object.
+const bool platformChosen = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
 {
     QList<QQuickItem *> found;

@@ -1,6 +1,7 @@
 #include "MainWindowOpened.h"
 
 #include "Log.h"
+#include "Services/ShortcutHelper.h"
 
 #include <Platform.h>
 
@@ -23,7 +24,7 @@ QCoro::Task<> ensureScanFolderAndShortcut()
         const QString folder = scanFolderPath();
         if (!QDir().mkpath(folder))
             throw std::runtime_error("cannot create the folder " + folder.toStdString());
-        // The desktop shortcut "扫描文件夹" joins here with the shortcut service.
+        co_await ShortcutHelper::CreateFolderShortcutAsync(folder, QStringLiteral("扫描文件夹"));
     } catch (...) {
         Log::error("Failed to create shortcut", std::current_exception());
     }

@@ -36,8 +36,10 @@ SplashHost::~SplashHost()
 
 void SplashHost::show()
 {
-    if (m_splashWindow)
-        m_splashWindow->show();
+    if (!m_splashWindow)
+        return;
+    StartupProbe::markFirstFrame(m_splashWindow.get(), "splash shown");
+    m_splashWindow->show();
 }
 
 QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
@@ -56,6 +58,7 @@ QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
 
 QCoro::Task<> SplashHost::openNextWindow()
 {
+    StartupProbe::mark("splash finished");
     QPointer<SplashHost> self(this);
     // The splash stops listening first: its view model's Close below raises RequestClose again.
     disconnect(m_splashViewModel.get(), &SplashViewModel::RequestClose, this, nullptr);
@@ -64,8 +67,9 @@ QCoro::Task<> SplashHost::openNextWindow()
         co_return;
     if (next) {
         ApplicationExtensions::setMainWindow(next);
+        StartupProbe::markFirstFrame(next, "main window shown");
+        StartupProbe::screenshotAfterFirstFrame(next);
         next->show();
-        StartupProbe::watch(next);
         Q_EMIT mainWindowShown(next);
         fireAndForget(MainWindowOpened::ensureScanFolderAndShortcut());
     }

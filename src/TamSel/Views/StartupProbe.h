@@ -2,11 +2,15 @@
 
 class QQuickWindow;
 
-// For the start-up benchmark and the screenshot of scripts/run.sh: when TAMSEL_STARTUP_PROBE is
-// set, prints "main window shown" on standard output at the main window's first frame; when
-// TAMSEL_SCREENSHOT names a file, saves a picture of the window there a moment later.
+// For the start-up benchmark and the screenshot of scripts/run.sh. When TAMSEL_STARTUP_PROBE is
+// set, milestones go to standard output as one line each ("splash shown", "splash finished",
+// "main window shown"); when TAMSEL_SCREENSHOT names a file, a picture of the main window is
+// saved there a moment after its first frame.
 namespace StartupProbe {
 
-void watch(QQuickWindow *mainWindow);
+void mark(const char *milestone);
+// Marks `milestone` at the window's first frame.
+void markFirstFrame(QQuickWindow *window, const char *milestone);
+void screenshotAfterFirstFrame(QQuickWindow *mainWindow);
 
 } // namespace StartupProbe
