@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHttpMultiPart>
+#include <QTimer>
 #include <QUrl>
 
 #include <QCoroTimer>
@@ -95,6 +96,17 @@ QCoro::Task<std::optional<ApiResult<T>>> getList(QString endpoint, QString token
     co_return decode<T>(text);
 }
 
+// The wait between attempts: a precise timer (a coarse one may end up to 5% early), awaited,
+// so the thread runs other work meanwhile.
+QCoro::Task<> retryWait()
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(API::RetryDelayMilliseconds);
+    co_await qCoro(&timer).waitForTimeout();
+}
+
 // Runs `attempt` once; any failure is logged as "Failed <name>" and gives no result.
 template<typename T, typename Attempt>
 QCoro::Task<std::optional<ApiResult<T>>> once(std::string name, Attempt attempt)
@@ -120,7 +132,7 @@ QCoro::Task<std::optional<ApiResult<T>>> withRetries(std::string name, Attempt a
             Log::error("Failed " + name + " #" + std::to_string(n), std::current_exception());
         }
         if (n + 1 < API::MaxRetryCount)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(API::RetryDelayMilliseconds));
+            co_await retryWait();
     }
     co_return std::nullopt;
 }

@@ -110,6 +110,8 @@ std::string percentDecoded(const std::string &s)
     return out;
 }
 
+} // namespace
+
 std::string base64Decoded(const std::string &s)
 {
     std::string out((s.size() / 4 + 1) * 3, '\0');
@@ -120,6 +122,8 @@ std::string base64Decoded(const std::string &s)
     out.resize(size_t(n) - (s.size() >= 1 && s.back() == '=' ? 1 : 0) - (s.size() >= 2 && s[s.size() - 2] == '=' ? 1 : 0));
     return out;
 }
+
+namespace {
 
 // A parameter of a Content-Disposition value, unquoted; "" when missing.
 std::string parameter(const std::string &disposition, const std::string &name)

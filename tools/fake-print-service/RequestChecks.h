@@ -43,5 +43,6 @@ nlohmann::ordered_json check(const Endpoint &endpoint, const Received &request, 
                              nlohmann::json &bodyJson);
 
 std::string sha256Hex(const std::string &bytes);
+std::string base64Decoded(const std::string &text);
 
 } // namespace RequestChecks

@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "RequestChecks.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -11,6 +13,10 @@ Answer makeAnswer(const Json &spec)
     a.delayMs = spec.value("delayMs", 0);
     a.drop = spec.value("drop", false);
     a.contentType = spec.value("contentType", a.contentType);
+    if (spec.contains("bodyBase64")) {
+        a.body = RequestChecks::base64Decoded(spec.at("bodyBase64").get<std::string>());
+        return a;
+    }
     if (spec.contains("body")) {
         a.body = spec.at("body").get<std::string>();
         return a;

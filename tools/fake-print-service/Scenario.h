@@ -10,7 +10,7 @@
 // index ("calls"), then rules matched against the JSON body's fields ("rules": [{"when": {...},
 // ...answer}]), then a "default" answer; past the end of "calls" with neither, the last call
 // repeats. An answer: "status" (200), "code" (0), "ok" (code == 0), "msg" (""), "data" (left
-// out when absent), or "body" (raw text instead of an envelope) with "contentType"; "delayMs"
+// out when absent), or "body" (raw text instead of an envelope; "bodyBase64" for bytes that are no UTF-8) with "contentType"; "delayMs"
 // before answering; "drop": send the headers, then close the connection.
 struct Answer {
     int status = 200;

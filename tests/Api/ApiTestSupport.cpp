@@ -1,0 +1,143 @@
+#include "ApiTestSupport.h"
+
+#include "GlobalData.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+namespace ApiTest {
+namespace {
+
+QByteArray exchange(const QString &url, const QByteArray &verb, const QByteArray &body = {})
+{
+    static QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply = verb == "GET" ? manager.get(request) : manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        throw std::runtime_error("fake service control failed: " + reply->errorString().toStdString());
+    return reply->readAll();
+}
+
+// Started before the first test, so the API's origin (made once per process) points at it.
+class FakeServiceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { FakePrintService::instance(); }
+};
+[[maybe_unused]] auto *const environment = ::testing::AddGlobalTestEnvironment(new FakeServiceEnvironment);
+
+} // namespace
+
+struct FakePrintService::Process {
+    QProcess process;
+    ~Process()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+};
+
+FakePrintService::FakePrintService() : m_process(std::make_unique<Process>())
+{
+    m_process->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->process.start(QStringLiteral(FAKE_PRINT_SERVICE), {QStringLiteral("--port"), QStringLiteral("0")});
+    if (!m_process->process.waitForStarted(5000) || !m_process->process.waitForReadyRead(5000))
+        throw std::runtime_error("the fake print service did not start");
+    const QString line = QString::fromUtf8(m_process->process.readLine()).trimmed();
+    m_origin = line.mid(line.indexOf(QLatin1String("http://")));
+    qputenv("TAMSEL_API_ORIGIN", m_origin.toUtf8());
+}
+
+FakePrintService &FakePrintService::instance()
+{
+    static FakePrintService service;
+    return service;
+}
+
+void FakePrintService::setScenario(const nlohmann::json &scenario)
+{
+    exchange(m_origin + QStringLiteral("/__scenario"), "POST", QByteArray::fromStdString(scenario.dump()));
+}
+
+nlohmann::json FakePrintService::requests()
+{
+    return nlohmann::json::parse(exchange(m_origin + QStringLiteral("/__requests"), "GET").toStdString());
+}
+
+nlohmann::json FakePrintService::answering(const std::string &endpoint, const nlohmann::json &answer)
+{
+    return {{"endpoints", {{endpoint, {{"default", answer}}}}}};
+}
+
+nlohmann::json FakePrintService::calls(const std::string &endpoint, const nlohmann::json &answers)
+{
+    return {{"endpoints", {{endpoint, {{"calls", answers}}}}}};
+}
+
+struct LogCapture::State {
+    std::shared_ptr<spdlog::logger> previous;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
+};
+
+LogCapture::LogCapture() : m_state(std::make_unique<State>())
+{
+    m_state->previous = spdlog::default_logger();
+    m_state->sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(1000);
+    m_state->sink->set_pattern("%l|%v");
+    auto logger = std::make_shared<spdlog::logger>("capture", m_state->sink);
+    logger->set_level(spdlog::level::debug);
+    spdlog::set_default_logger(logger);
+}
+
+LogCapture::~LogCapture()
+{
+    spdlog::set_default_logger(m_state->previous);
+}
+
+std::vector<std::string> LogCapture::entries() const
+{
+    return m_state->sink->last_formatted();
+}
+
+std::string LogCapture::all() const
+{
+    std::string out;
+    for (const auto &e : entries())
+        out += e;
+    return out;
+}
+
+int LogCapture::count(const std::string &fragment) const
+{
+    int n = 0;
+    for (const auto &e : entries())
+        if (e.find(fragment) != std::string::npos)
+            ++n;
+    return n;
+}
+
+void signIn(const QString &token)
+{
+    LirretClientLoginResultVo user;
+    user.token = token;
+    GlobalData::UserInfo = user;
+}
+
+void signOut()
+{
+    GlobalData::UserInfo.reset();
+}
+
+} // namespace ApiTest
