@@ -81,4 +81,61 @@ std::optional<SemanticVersion> SemanticVersion::parse(std::string_view text)
     return version;
 }
 
+namespace {
+
+int compareNumbers(unsigned long long a, unsigned long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int compareLabels(const std::string &a, const std::string &b)
+{
+    const bool aNumeric = std::all_of(a.begin(), a.end(), isDigit);
+    const bool bNumeric = std::all_of(b.begin(), b.end(), isDigit);
+    if (aNumeric && bNumeric) {
+        // Labels hold no leading zeros, so the longer number is the larger one.
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    }
+    if (aNumeric != bNumeric)
+        return aNumeric ? -1 : 1;
+    const auto [ai, bi] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return lowered(x) == lowered(y); });
+    if (ai == a.end() && bi == b.end())
+        return 0;
+    if (ai == a.end())
+        return -1;
+    if (bi == b.end())
+        return 1;
+    return lowered(*ai) < lowered(*bi) ? -1 : 1;
+}
+
+} // namespace
+
+std::string SemanticVersion::toString() const
+{
+    std::string text = std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch);
+    for (std::size_t i = 0; i < prerelease.size(); ++i)
+        text += (i == 0 ? '-' : '.') + prerelease[i];
+    return text;
+}
+
+int compare(const SemanticVersion &a, const SemanticVersion &b)
+{
+    if (int c = compareNumbers(a.major, b.major))
+        return c;
+    if (int c = compareNumbers(a.minor, b.minor))
+        return c;
+    if (int c = compareNumbers(a.patch, b.patch))
+        return c;
+    if (a.prerelease.empty() || b.prerelease.empty())
+        return a.prerelease.empty() == b.prerelease.empty() ? 0 : (a.prerelease.empty() ? 1 : -1);
+    const std::size_t shared = std::min(a.prerelease.size(), b.prerelease.size());
+    for (std::size_t i = 0; i < shared; ++i) {
+        if (int c = compareLabels(a.prerelease[i], b.prerelease[i]))
+            return c;
+    }
+    return compareNumbers(a.prerelease.size(), b.prerelease.size());
+}
+
 } // namespace Updater

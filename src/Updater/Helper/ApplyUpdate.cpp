@@ -1,0 +1,142 @@
+#include "ApplyUpdate.h"
+
+#include "InstalledLayout.h"
+#include "PackageArchive.h"
+#include "PackagesLock.h"
+#include "PathText.h"
+#include "ProcessControl.h"
+#include "UpdateErrors.h"
+
+#include <cstdlib>
+#include <random>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace Updater {
+namespace {
+
+constexpr auto WaitForApplication = std::chrono::seconds(60);
+
+std::string randomName()
+{
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+    std::string name = "tmp_";
+    for (int i = 0; i < 16; ++i)
+        name += alphabet[pick(device)];
+    return name;
+}
+
+// A folder in use (a file held open by a process that is still closing) may need a moment.
+bool renameWithRetries(const fs::path &from, const fs::path &to, int attempts, std::ostream &log)
+{
+    std::error_code error;
+    for (int attempt = 1;; ++attempt) {
+        fs::rename(from, to, error);
+        if (!error)
+            return true;
+        if (attempt >= attempts) {
+            log << "Cannot rename " << utf8Text(from) << " to " << utf8Text(to) << ": " << error.message() << '\n';
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+void setRestartedFlag()
+{
+#ifdef _WIN32
+    _putenv_s("VELOPACK_RESTART", "true");
+#else
+    ::setenv("VELOPACK_RESTART", "true", 1);
+#endif
+}
+
+bool startApplication(const InstalledLayout &layout, const PackageManifest &manifest, const ApplyRequest &request,
+                      std::ostream &log)
+{
+    setRestartedFlag();
+    const fs::path program = layout.current / pathFromUtf8(manifest.mainExe);
+    if (manifest.mainExe.empty() || !startDetached(program, request.restartArguments, layout.current)) {
+        log << "Cannot start " << utf8Text(program) << '\n';
+        return false;
+    }
+    log << "Started " << utf8Text(program) << '\n';
+    return true;
+}
+
+} // namespace
+
+int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream &log)
+{
+    const auto layout = InstalledLayout::forRoot(root);
+    if (!layout) {
+        log << "Not installed: no current/sq.version under " << utf8Text(root) << '\n';
+        return 1;
+    }
+    const auto lock = PackagesLock::tryAcquire(layout->packages);
+    if (!lock) {
+        log << "Another update is under way (the packages lock is held)\n";
+        return 1;
+    }
+    if (request.waitPid && !waitForProcessExit(*request.waitPid, WaitForApplication))
+        log << "Process " << *request.waitPid << " still runs; installing anyway\n";
+
+    const auto fail = [&](const std::string &reason) {
+        log << "Update failed: " << reason << '\n';
+        if (request.restart)
+            startApplication(*layout, layout->manifest, request, log);
+        return 1;
+    };
+
+    fs::path packageFile;
+    if (request.package) {
+        packageFile = *request.package;
+    } else if (const auto newest = newestLocalFullPackage(layout->packages)) {
+        packageFile = newest->file;
+    } else {
+        return fail("no package to apply");
+    }
+
+    const fs::path scratch = layout->packages / "VelopackTemp";
+    const fs::path staging = scratch / randomName();
+    std::error_code error;
+    PackageManifest manifest;
+    try {
+        PackageArchive archive(packageFile);
+        const auto packageManifest = archive.manifest();
+        if (!packageManifest || packageManifest->mainExe.empty())
+            throw UpdateError("the package has no usable manifest");
+        manifest = *packageManifest;
+        archive.extractApplication(staging);
+        if (!fs::is_regular_file(staging / pathFromUtf8(manifest.mainExe), error))
+            throw UpdateError("the package lacks its main program " + manifest.mainExe);
+    } catch (const std::exception &e) {
+        fs::remove_all(staging, error);
+        return fail(utf8Text(packageFile) + ": " + e.what());
+    }
+    log << "Installing " << manifest.id << ' ' << manifest.versionText << " over " << layout->manifest.versionText << '\n';
+
+    const fs::path backup = scratch / randomName();
+    if (!renameWithRetries(layout->current, backup, 10, log)) {
+        fs::remove_all(staging, error);
+        return fail("the running application's folder could not be moved aside");
+    }
+    if (!renameWithRetries(staging, layout->current, 30, log)) {
+        renameWithRetries(backup, layout->current, 30, log);
+        fs::remove_all(staging, error);
+        return fail("the new release could not be moved into place");
+    }
+    fs::remove_all(backup, error);
+    fs::remove(scratch, error); // only when empty
+
+    log << "Installed " << manifest.versionText << '\n';
+    if (request.restart && !startApplication(*layout, manifest, request, log))
+        return 1;
+    return 0;
+}
+
+} // namespace Updater

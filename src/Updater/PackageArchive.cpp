@@ -1,0 +1,242 @@
+#include "PackageArchive.h"
+
+#include "PathText.h"
+#include "UpdateErrors.h"
+
+#include <unzip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Updater {
+namespace {
+
+constexpr std::string_view SymlinkSuffix = ".__symlink";
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// minizip's own file functions take narrow paths, which on Windows are not Unicode: open the
+// file ourselves from a filesystem path.
+voidpf ZCALLBACK openFile(voidpf, const void *filename, int)
+{
+    const auto &path = *static_cast<const fs::path *>(filename);
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+uLong ZCALLBACK readFile(voidpf, voidpf stream, void *buffer, uLong size)
+{
+    return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<std::FILE *>(stream)));
+}
+
+uLong ZCALLBACK writeFile(voidpf, voidpf, const void *, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK tellFile(voidpf, voidpf stream)
+{
+#ifdef _WIN32
+    return static_cast<ZPOS64_T>(_ftelli64(static_cast<std::FILE *>(stream)));
+#else
+    return static_cast<ZPOS64_T>(ftello(static_cast<std::FILE *>(stream)));
+#endif
+}
+
+long ZCALLBACK seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+#ifdef _WIN32
+    return _fseeki64(static_cast<std::FILE *>(stream), static_cast<__int64>(offset), whence) == 0 ? 0 : -1;
+#else
+    return fseeko(static_cast<std::FILE *>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+#endif
+}
+
+int ZCALLBACK closeFile(voidpf, voidpf stream) { return std::fclose(static_cast<std::FILE *>(stream)); }
+
+int ZCALLBACK errorFile(voidpf, voidpf stream) { return std::ferror(static_cast<std::FILE *>(stream)); }
+
+fs::path utf8Path(std::string_view text) { return pathFromUtf8(text); }
+
+// The relative path an entry name stands for, or nothing when it is absolute or climbs out.
+std::optional<fs::path> safeRelativePath(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
+        return std::nullopt;
+    const fs::path path = utf8Path(name).lexically_normal();
+    if (path.empty() || path.is_absolute() || path.has_root_name())
+        return std::nullopt;
+    for (const auto &part : path) {
+        if (part == "..")
+            return std::nullopt;
+    }
+    return path;
+}
+
+// "lib/<one folder>/rest" → "rest"; nothing for entries outside lib/.
+std::optional<std::string> applicationRelativeName(const std::string &name)
+{
+    if (name.rfind("lib/", 0) != 0)
+        return std::nullopt;
+    const auto slash = name.find('/', 4);
+    if (slash == std::string::npos || slash == 4)
+        return std::nullopt;
+    return name.substr(slash + 1);
+}
+
+void writeBytes(const fs::path &target, const std::string &bytes)
+{
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw UpdateError("Cannot write " + target.string());
+}
+
+} // namespace
+
+PackageArchive::PackageArchive(const fs::path &file) : m_file(file)
+{
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = openFile;
+    functions.zread_file = readFile;
+    functions.zwrite_file = writeFile;
+    functions.ztell64_file = tellFile;
+    functions.zseek64_file = seekFile;
+    functions.zclose_file = closeFile;
+    functions.zerror_file = errorFile;
+    m_zip = unzOpen2_64(&m_file, &functions);
+    if (!m_zip)
+        throw UpdateError("Not a readable package: " + file.string());
+    for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
+        unz_file_info64 info{};
+        char name[4096];
+        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw UpdateError("Damaged package directory: " + file.string());
+        m_names.emplace_back(name);
+        // Unix permission bits, when the packer recorded them.
+        m_modes.push_back((info.version >> 8) == 3 ? (info.external_fa >> 16) & 07777 : 0);
+    }
+}
+
+PackageArchive::~PackageArchive()
+{
+    if (m_zip)
+        unzClose(m_zip);
+}
+
+std::optional<std::string> PackageArchive::read(const std::string &name)
+{
+    if (unzLocateFile(m_zip, name.c_str(), 1) != UNZ_OK)
+        return std::nullopt;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        throw UpdateError("Cannot open package entry " + name);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 1u << 30)));
+    char buffer[64 * 1024];
+    int count = 0;
+    while ((count = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    const int closed = unzCloseCurrentFile(m_zip);
+    if (count < 0 || closed != UNZ_OK)
+        throw UpdateError("Damaged package entry " + name);
+    return bytes;
+}
+
+std::optional<PackageManifest> PackageArchive::manifest()
+{
+    for (const auto &name : m_names) {
+        if (name.find('/') == std::string::npos && endsWith(name, ".nuspec")) {
+            const auto text = read(name);
+            return text ? PackageManifest::parse(*text) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool PackageArchive::extractEntry(const std::string &name, const fs::path &target)
+{
+    const auto bytes = read(name);
+    if (!bytes)
+        return false;
+    writeBytes(target, *bytes);
+    return true;
+}
+
+void PackageArchive::extractApplication(const fs::path &folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        throw UpdateError("Cannot make " + folder.string() + ": " + error.message());
+
+    for (const auto &name : m_names) {
+        if (name.find('/') == std::string::npos && endsWith(name, ".nuspec")) {
+            extractEntry(name, folder / "sq.version");
+            break;
+        }
+    }
+
+    std::vector<std::pair<fs::path, std::string>> links;
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        const std::string &name = m_names[i];
+        const auto relativeName = applicationRelativeName(name);
+        if (!relativeName || relativeName->empty() || relativeName->back() == '/')
+            continue;
+        if (*relativeName == "Squirrel.exe" || endsWith(*relativeName, "_ExecutionStub.exe"))
+            continue;
+        const auto relative = safeRelativePath(*relativeName);
+        if (!relative)
+            throw UpdateError("Package entry outside the application folder: " + name);
+        if (endsWith(*relativeName, SymlinkSuffix)) {
+            const auto target = read(name);
+            std::string linkName = relative->generic_string();
+            linkName.resize(linkName.size() - SymlinkSuffix.size());
+            links.emplace_back(utf8Path(linkName), *target);
+            continue;
+        }
+        const fs::path target = folder / *relative;
+        extractEntry(name, target);
+        if (m_modes[i] != 0)
+            fs::permissions(target, static_cast<fs::perms>(m_modes[i]), error);
+    }
+
+    for (const auto &[link, target] : links) {
+        // The target is relative to the link's folder and must stay inside the application.
+        const auto resolved = safeRelativePath((link.parent_path() / utf8Path(target)).generic_string());
+        if (!resolved)
+            throw UpdateError("Package link outside the application folder: " + link.string());
+        fs::create_directories((folder / link).parent_path(), error);
+        const bool toFolder = !target.empty() && target.back() == '/';
+        fs::path linkTarget = utf8Path(toFolder ? target.substr(0, target.size() - 1) : target);
+        if (toFolder)
+            fs::create_directory_symlink(linkTarget, folder / link, error);
+        else
+            fs::create_symlink(linkTarget, folder / link, error);
+        if (error)
+            throw UpdateError("Cannot make link " + link.string() + ": " + error.message());
+    }
+}
+
+std::optional<PackageManifest> readPackageManifest(const fs::path &file)
+{
+    try {
+        PackageArchive archive(file);
+        return archive.manifest();
+    } catch (const UpdateError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace Updater

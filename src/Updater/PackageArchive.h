@@ -1,0 +1,53 @@
+#pragma once
+
+#include "PackageManifest.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Updater {
+
+// A release package: a zip file holding the manifest ("<id>.nuspec" at the root) and the
+// application files under "lib/app/". Read-only; every entry read is checked against its
+// CRC-32, so a damaged package fails instead of yielding wrong bytes.
+class PackageArchive {
+public:
+    // Throws UpdateError when the file is not a readable zip.
+    explicit PackageArchive(const std::filesystem::path &file);
+    ~PackageArchive();
+    PackageArchive(const PackageArchive &) = delete;
+    PackageArchive &operator=(const PackageArchive &) = delete;
+
+    const std::vector<std::string> &entryNames() const { return m_names; }
+
+    // The entry's bytes, or nothing when there is no such entry. Throws UpdateError when the
+    // entry cannot be read or fails its CRC.
+    std::optional<std::string> read(const std::string &name);
+
+    // The root manifest, or nothing when it is missing or unreadable.
+    std::optional<PackageManifest> manifest();
+
+    // Writes the application files into `folder` (made if missing) as the installed current/
+    // folder holds them: the root manifest as "sq.version", then "lib/<folder>/" stripped from
+    // every entry beneath it, except the package's own updater ("Squirrel.exe") and launcher
+    // stubs; links (".__symlink" entries holding a relative target) come last. Entry names that
+    // would land outside `folder` are refused. Throws UpdateError on any failure.
+    void extractApplication(const std::filesystem::path &folder);
+
+    // Writes one entry to `target`; false when there is no such entry. Throws on failure.
+    bool extractEntry(const std::string &name, const std::filesystem::path &target);
+
+private:
+    void *m_zip = nullptr;
+    std::filesystem::path m_file;
+    std::vector<std::string> m_names;
+    std::vector<unsigned long> m_modes;
+};
+
+// The package's manifest, or nothing when the file is not a readable package.
+std::optional<PackageManifest> readPackageManifest(const std::filesystem::path &file);
+
+} // namespace Updater
