@@ -1,0 +1,242 @@
+#include "Client/TcpDmtpClient.h"
+#include "FakeHostProcess.h"
+#include "FileReceivedPluginEventArgs.h"
+#include "FileTransfer/DmtpFileTransferFeature.h"
+#include "MyFilePlugin.h"
+#include "ScanFileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Dmtp;
+
+namespace {
+
+class RecordingLogger : public DmtpLogger {
+public:
+    void log(LogLevel, const QString &text) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines << text;
+    }
+    QStringList lines()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_lines;
+};
+
+RemoteFileInfo sent(const QString &name)
+{
+    RemoteFileInfo info;
+    info.Name = name;
+    info.Length = 5;
+    return info;
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("old");
+}
+
+} // namespace
+
+TEST(ScanFileNames, BareNameKeepsOnlyTheLastComponent)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"scan001.pdf", "scan001.pdf"},
+        {"D:\\Scans\\x.pdf", "x.pdf"},
+        {"C:\\x.pdf", "x.pdf"},
+        {"../../etc/x.pdf", "x.pdf"},
+        {"..\\..\\x.pdf", "x.pdf"},
+        {"/abs/x.pdf", "x.pdf"},
+        {"\\\\server\\share\\x.pdf", "x.pdf"},
+        {"a/b\\c/x.pdf", "x.pdf"},
+        {QStringLiteral("扫描/文件.pdf"), QStringLiteral("文件.pdf")},
+        {"", ""},
+        {"/", ""},
+        {"\\\\", ""},
+        {"folder/", ""},
+        {"..", ""},
+        {"a/..", ""},
+        {"a\\.", ""},
+    };
+    for (const auto &[name, bare] : cases)
+        EXPECT_EQ(ScanFileNames::bareName(name), bare) << name.toStdString();
+}
+
+TEST(ScanFileNames, FreeNameCountsUpPastTakenNames)
+{
+    const QStringList taken = {"scan.pdf", "scan (1).pdf", "notes", ".profile", "a.tar.gz"};
+    const auto isTaken = [&](const QString &n) { return taken.contains(n); };
+    const QList<QPair<QString, QString>> cases = {
+        {"new.pdf", "new.pdf"},
+        {"scan.pdf", "scan (2).pdf"},
+        {"notes", "notes (1)"},
+        {".profile", ".profile (1)"},
+        {"a.tar.gz", "a.tar (1).gz"},
+    };
+    for (const auto &[name, free] : cases)
+        EXPECT_EQ(ScanFileNames::freeName(name, isTaken), free) << name.toStdString();
+}
+
+class ScanPlugin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scanFolder = QDir(root.path()).filePath("Documents/TamSel");
+        plugins = std::make_unique<DmtpPluginManager>(logger);
+        plugin = plugins->Add<MyFilePlugin>(scanFolder);
+        plugins->Add(MyFilePlugin::Key, [this](DmtpPlugin *sender, PluginEventArgs &e) {
+            EXPECT_EQ(sender, plugin.get());
+            received << static_cast<FileReceivedPluginEventArgs &>(e).FileName;
+        });
+        plugins->AddTransferring([this](TcpDmtpClient &, FileTransferringEventArgs &e) { ++passedOn; e.InvokeNext(); });
+        plugins->AddTransferred([this](TcpDmtpClient &, FileTransferredEventArgs &e) { ++passedOn; e.InvokeNext(); });
+    }
+
+    FileTransferringEventArgs ask(TransferType type, const QString &name, const QString &resource = {})
+    {
+        FileTransferringEventArgs e;
+        e.TransferType = type;
+        if (!name.isNull())
+            e.FileInfo = sent(name);
+        e.ResourcePath = resource;
+        e.SavePath = name;
+        plugins->RaiseTransferring(client, e);
+        return e;
+    }
+
+    void tell(TransferType type, const QString &name, Result result)
+    {
+        FileTransferredEventArgs e;
+        e.TransferType = type;
+        e.FileInfo = sent(name);
+        e.Result = result;
+        plugins->RaiseTransferred(client, e);
+    }
+
+    QTemporaryDir root;
+    QString scanFolder;
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::unique_ptr<DmtpPluginManager> plugins;
+    std::shared_ptr<MyFilePlugin> plugin;
+    TcpDmtpClient client;
+    QStringList received;
+    int passedOn = 0;
+};
+
+TEST_F(ScanPlugin, PushesGoIntoTheScanFolderUnderTheirBareName)
+{
+    struct Case { QString sentName; QString savedAs; };
+    const QList<Case> cases = {
+        {"scan001.pdf", "scan001.pdf"},
+        {"D:\\Scans\\x.pdf", "x.pdf"},
+        {"..\\..\\..\\Windows\\y.pdf", "y.pdf"},
+        {"C:/Users/z.pdf", "z.pdf"},
+    };
+    for (const Case &c : cases) {
+        for (TransferType type : {TransferType::Push, TransferType::SmallPush}) {
+            const FileTransferringEventArgs e = ask(type, c.sentName);
+            EXPECT_TRUE(e.IsPermitOperation) << c.sentName.toStdString();
+            EXPECT_EQ(e.SavePath, QDir(scanFolder).filePath(c.savedAs)) << c.sentName.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(scanFolder).isDir());
+    EXPECT_EQ(logger->lines().first(), QStringLiteral("请求Push文件，类型=Push，文件名=scan001.pdf"));
+    EXPECT_EQ(logger->lines()[1], QStringLiteral("请求Push文件，类型=SmallPush，文件名=scan001.pdf"));
+    EXPECT_EQ(passedOn, 8);
+}
+
+TEST_F(ScanPlugin, NamesWithNothingLeftAndPullsAreRefused)
+{
+    for (const QString &name : {QString(""), QString("/"), QString("a\\.."), QString("..")}) {
+        const FileTransferringEventArgs e = ask(TransferType::Push, name);
+        EXPECT_FALSE(e.IsPermitOperation) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(scanFolder));
+    for (TransferType type : {TransferType::Pull, TransferType::SmallPull})
+        EXPECT_FALSE(ask(type, QString(), "C:\\secret.txt").IsPermitOperation);
+    EXPECT_EQ(logger->lines().last(), QStringLiteral("请求Pull文件，类型=SmallPull，文件名=C:\\secret.txt"));
+    EXPECT_EQ(passedOn, 6);
+}
+
+TEST_F(ScanPlugin, AnEarlierScanIsNeverReplaced)
+{
+    QDir().mkpath(scanFolder);
+    touch(QDir(scanFolder).filePath("scan.pdf"));
+    touch(QDir(scanFolder).filePath("scan (1).pdf.dmtpfile")); // another link is writing it
+    EXPECT_EQ(ask(TransferType::Push, "scan.pdf").SavePath, QDir(scanFolder).filePath("scan (2).pdf"));
+}
+
+TEST_F(ScanPlugin, OnlyASuccessfulPushIsAnnounced)
+{
+    QSignalSpy onLog(plugin.get(), &MyFilePlugin::OnLog);
+    tell(TransferType::Push, "scan001.pdf", Result::success());
+    tell(TransferType::SmallPush, "b.pdf", {ResultCode::Exception, "disk full"});
+    tell(TransferType::Push, "c.pdf", {ResultCode::Canceled, QStringLiteral("操作已被取消。")});
+    tell(TransferType::SmallPull, "", {ResultCode::Error, QStringLiteral("远程终端拒绝该操作，反馈信息：。")});
+
+    ASSERT_EQ(onLog.size(), 1);
+    EXPECT_EQ(onLog[0][0].toString(), QStringLiteral("文件传输完成"));
+    EXPECT_EQ(received, QStringList{"scan001.pdf"});
+    EXPECT_EQ(passedOn, 4);
+    EXPECT_EQ(logger->lines()[0], QStringLiteral("结束Push文件，类型=Push，文件名=scan001.pdf，结果=类型：Success，信息：操作成功。"));
+    EXPECT_EQ(logger->lines()[1], QStringLiteral("结束Push文件，类型=SmallPush，文件名=b.pdf，结果=类型：Exception，信息：disk full"));
+    EXPECT_TRUE(logger->lines()[3].startsWith(QStringLiteral("结束Pull文件，类型=SmallPull，文件名=，结果=类型：Error")));
+}
+
+TEST_F(ScanPlugin, RoutesArePermittedAndLogged)
+{
+    PackageRouterEventArgs e;
+    e.RouteType = "pushfile";
+    plugins->RaiseRouting(client, e);
+    EXPECT_TRUE(e.IsPermitOperation);
+    EXPECT_EQ(logger->lines(), QStringList{QStringLiteral("路由类型：pushfile")});
+}
+
+// Through a real link: a host that pushes the same name twice leaves two scans.
+TEST(ScanPluginOverALink, RepeatedNamesBecomeNumberedFiles)
+{
+    QTemporaryDir root;
+    const QString scanFolder = QDir(root.path()).filePath("TamSel");
+    QTemporaryDir source;
+    {
+        QFile f(source.filePath("scan.pdf"));
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-1");
+    }
+    FakeHostProcess host({"--section-size", "4"});
+    TcpDmtpClient client;
+    std::shared_ptr<MyFilePlugin> plugin;
+    client.Setup(DmtpConfig()
+                     .SetRemoteIPHost(host.hostAndPort())
+                     .SetVerifyToken("abcd")
+                     .SetLogger(std::make_shared<RecordingLogger>())
+                     .ConfigurePlugins([&](DmtpPluginManager &p) {
+                         p.Add<DmtpFileTransferFeature>();
+                         plugin = p.Add<MyFilePlugin>(scanFolder);
+                     }));
+    QFuture<ConnectResult> connected = client.ConnectAsync();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return connected.isFinished(); }));
+    ASSERT_TRUE(connected.result().ok());
+    QSignalSpy onLog(plugin.get(), &MyFilePlugin::OnLog);
+
+    host.command("push " + source.filePath("scan.pdf") + " D:\\Scans\\scan.pdf");
+    EXPECT_TRUE(host.waitFor("PUSH-RESULT").contains("status=1"));
+    host.command("smallpush " + source.filePath("scan.pdf") + " scan.pdf");
+    EXPECT_TRUE(host.waitFor("SMALLPUSH-RESULT").contains("status=1"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return onLog.size() == 2; }, 3000));
+    EXPECT_EQ(QDir(scanFolder).entryList(QDir::Files), (QStringList{"scan (1).pdf", "scan.pdf"}));
+}
