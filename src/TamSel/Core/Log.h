@@ -20,6 +20,14 @@ inline void debug(const QString &text) { debug(std::string_view(text.toUtf8().co
 inline void info(const QString &text) { info(std::string_view(text.toUtf8().constData())); }
 inline void warning(const QString &text) { warning(std::string_view(text.toUtf8().constData())); }
 inline void error(const QString &text) { error(std::string_view(text.toUtf8().constData())); }
+inline void error(const QString &text, std::exception_ptr failure) { error(std::string_view(text.toUtf8().constData()), failure); }
+
+// A string literal would fit both forms above; these pick the plain one.
+inline void debug(const char *text) { debug(std::string_view(text)); }
+inline void info(const char *text) { info(std::string_view(text)); }
+inline void warning(const char *text) { warning(std::string_view(text)); }
+inline void error(const char *text) { error(std::string_view(text)); }
+inline void error(const char *text, std::exception_ptr failure) { error(std::string_view(text), failure); }
 
 // The failure's message (the innermost exception's what() for nested failures is not used).
 QString describe(std::exception_ptr failure);

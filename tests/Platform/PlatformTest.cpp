@@ -1,0 +1,167 @@
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string uniqueLockName()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return "Global\\TamSel.PlatformTest." + std::to_string(now);
+}
+
+// Runs the probe next to this test program and returns its exit code.
+int probeLock(const std::string &name)
+{
+    const auto self = Platform::currentExecutablePath();
+    if (!self)
+        return -1;
+    fs::path probe = fs::path(*self).parent_path() / "platform_lock_probe";
+#ifdef _WIN32
+    probe += ".exe";
+    const std::string command = "\"\"" + probe.string() + "\" \"" + name + "\"\"";
+    return std::system(command.c_str());
+#else
+    const std::string command = "'" + probe.string() + "' '" + name + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+void setEnvironment(const char *name, const std::string &value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty())
+        ::unsetenv(name);
+    else
+        ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+TEST(SingleInstanceLockTest, AdmitsOneHolderAcrossProcessesUntilItEnds)
+{
+    const std::string name = uniqueLockName();
+    EXPECT_EQ(probeLock(name), 10); // nobody holds it: the probe is first, and its end frees it
+    {
+        auto lock = Platform::acquireSingleInstanceLock(name);
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->isFirstInstance());
+        EXPECT_EQ(probeLock(name), 20);
+
+        // Released but still open, the lock stays reserved until its holder ends.
+        lock->release();
+        EXPECT_EQ(probeLock(name), 20);
+    }
+    EXPECT_EQ(probeLock(name), 10);
+}
+
+TEST(SingleInstanceLockTest, ASecondOpenerInTheSameProcessIsNotFirst)
+{
+    const std::string name = uniqueLockName();
+    auto first = Platform::acquireSingleInstanceLock(name);
+    auto second = Platform::acquireSingleInstanceLock(name);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isFirstInstance());
+    EXPECT_FALSE(second->isFirstInstance());
+}
+
+TEST(KnownFolderTest, EveryFolderIsAnAbsolutePath)
+{
+    for (auto folder : {Platform::KnownFolder::RoamingAppData, Platform::KnownFolder::LocalAppData,
+                        Platform::KnownFolder::Documents, Platform::KnownFolder::Desktop}) {
+        const std::string path = Platform::knownFolderPath(folder);
+        EXPECT_FALSE(path.empty());
+        EXPECT_TRUE(fs::path(path).is_absolute()) << path;
+    }
+}
+
+#ifndef _WIN32
+
+// The folders .NET uses for the same names on Linux: the XDG base and user folders.
+class XdgFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            m_saved.emplace_back(name, environment(name));
+        m_home = fs::temp_directory_path() / ("tamsel-platform-" + std::to_string(::getpid()));
+        fs::create_directories(m_home);
+        setEnvironment("HOME", m_home.string());
+        setEnvironment("XDG_CONFIG_HOME", "");
+        setEnvironment("XDG_DATA_HOME", "");
+    }
+    void TearDown() override
+    {
+        for (const auto &[name, value] : m_saved)
+            setEnvironment(name.c_str(), value);
+        fs::remove_all(m_home);
+    }
+
+    std::string home() const { return m_home.string(); }
+
+    fs::path m_home;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(XdgFolderTest, FallsBackToTheHomeFolder)
+{
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::RoamingAppData), home() + "/.config");
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::LocalAppData), home() + "/.local/share");
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::Documents), home() + "/Documents");
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::Desktop), home() + "/Desktop");
+}
+
+TEST_F(XdgFolderTest, FollowsTheXdgVariablesAndUserDirs)
+{
+    setEnvironment("XDG_CONFIG_HOME", home() + "/cfg");
+    setEnvironment("XDG_DATA_HOME", "/var/data");
+    fs::create_directories(m_home / "cfg");
+    std::ofstream(m_home / "cfg/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                    "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n"
+                                                    "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n";
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::RoamingAppData), home() + "/cfg");
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::LocalAppData), "/var/data");
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::Desktop), home() + "/桌面");
+    EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::Documents), "/srv/docs");
+}
+
+#endif
+
+TEST(SystemInfoTest, NamesTheComputerTheSystemAndThisProgram)
+{
+    EXPECT_FALSE(Platform::computerName().empty());
+#ifdef _WIN32
+    EXPECT_EQ(Platform::osVersionText().rfind("Microsoft Windows NT ", 0), 0u) << Platform::osVersionText();
+#else
+    EXPECT_EQ(Platform::osVersionText().rfind("Unix ", 0), 0u) << Platform::osVersionText();
+    EXPECT_GT(Platform::osVersionText().size(), 5u);
+#endif
+    const auto self = Platform::currentExecutablePath();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(fs::path(*self).stem().string(), "platform_tests");
+}
+
+} // namespace
