@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include <random>
@@ -14,6 +16,8 @@ struct WriteCase {
     LocalConfig record;
     QByteArray expected;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
 
 class WrittenBytes : public testing::TestWithParam<WriteCase> {};
 
@@ -69,6 +73,8 @@ struct ReadCase {
     // Unreadable when nothing; otherwise the record (nullopt inside for the literal null).
     std::optional<std::optional<LocalConfig>> expected;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
 
 class ReadRules : public testing::TestWithParam<ReadCase> {};
 
