@@ -36,9 +36,26 @@ const QString &signIdentifier()
     return identifier;
 }
 
+// Process-wide texts that are not known yet (no address found, nobody signed in with a token)
+// travel as empty strings, not as null.
+QString orEmpty(const QString &text)
+{
+    return text.isNull() ? QString::fromLatin1("") : text;
+}
+
 QString computerName()
 {
-    return QString::fromStdString(Platform::computerName());
+    return orEmpty(QString::fromStdString(Platform::computerName()));
+}
+
+QString os()
+{
+    return orEmpty(GlobalData::os);
+}
+
+QString desktopIp()
+{
+    return orEmpty(GlobalData::desktopIp);
 }
 
 // The signed-in user's token, read afresh at every attempt.
@@ -46,7 +63,7 @@ QString signedInToken()
 {
     if (!GlobalData::UserInfo)
         throw std::runtime_error("Nobody is signed in");
-    return GlobalData::UserInfo->token;
+    return orEmpty(GlobalData::UserInfo->token);
 }
 
 QByteArray bearer(const QString &token)
@@ -186,8 +203,8 @@ QCoro::Task<std::optional<ApiResult<QString>>> feedbackAttempt(QString problemTy
                                                                std::optional<QStringList> filePaths)
 {
     const Signature s = sign();
-    FeedbackBody body{s.timestamp, problemType, notes, GlobalData::myIps.join(QLatin1Char(',')),
-                      GlobalData::os, computerName(), s.sign};
+    FeedbackBody body{s.timestamp, problemType, notes, orEmpty(GlobalData::myIps.join(QLatin1Char(','))),
+                      os(), computerName(), s.sign};
     const API::HeaderMap headers{{"Authorization", bearer(signedInToken())}};
     auto form = FeedbackForm::build(API::SerializeJson(body.toJson()), filePaths);
     auto request = API::CreateRequest(API::Method::Post, QStringLiteral("/atenant/feedback/pc/add"), headers);
@@ -252,7 +269,7 @@ QCoro::Task<std::optional<ApiResult<LirretClientLoginResultVo>>> API::LoginByPho
 {
     return once<LirretClientLoginResultVo>("LoginByPhone", [phone, password] {
         const Signature s = sign();
-        PhoneLoginBody body{s.timestamp, phone, password, computerName(), GlobalData::os, GlobalData::desktopIp, s.sign};
+        PhoneLoginBody body{s.timestamp, phone, password, computerName(), os(), desktopIp(), s.sign};
         return postJson<LirretClientLoginResultVo>(QStringLiteral("/atenant/v2/client/login"), std::nullopt,
                                                    SerializeJson(body.toJson()));
     });
@@ -263,8 +280,7 @@ API::LoginByPhoneAndCompanyName(QString phone, QString password, QString company
 {
     return once<LirretClientLoginResultVo>("LoginByPhoneAndCompanyName", [phone, password, company] {
         const Signature s = sign();
-        PhoneCompanyLoginBody body{s.timestamp,    phone, password, computerName(), GlobalData::os, GlobalData::desktopIp,
-                                   company, s.sign};
+        PhoneCompanyLoginBody body{s.timestamp, phone, password, computerName(), os(), desktopIp(), company, s.sign};
         return postJson<LirretClientLoginResultVo>(QStringLiteral("/atenant/v2/client/login-choose"), std::nullopt,
                                                    SerializeJson(body.toJson()));
     });
@@ -275,7 +291,7 @@ API::LoginByWechat(QString code, QString state, QString computerName)
 {
     return once<LirretClientLoginResultVo>("LoginByWechat", [code, state, computerName] {
         const Signature s = sign();
-        WechatLoginBody body{s.timestamp, code, state, GlobalData::os, computerName, GlobalData::desktopIp, s.sign};
+        WechatLoginBody body{s.timestamp, code, state, os(), computerName, desktopIp(), s.sign};
         return postJson<LirretClientLoginResultVo>(QStringLiteral("/atenant/v2/client/login/scan"), std::nullopt,
                                                    SerializeJson(body.toJson()));
     });
@@ -286,8 +302,7 @@ API::LoginByWechatStep2(QString state, QString computerName, QString company)
 {
     return once<LirretClientLoginResultVo>("LoginByWechatStep2", [state, computerName, company] {
         const Signature s = sign();
-        WechatCompanyLoginBody body{s.timestamp,   signedInToken(),       state,   GlobalData::os,
-                                    computerName, GlobalData::desktopIp, company, s.sign};
+        WechatCompanyLoginBody body{s.timestamp, signedInToken(), state, os(), computerName, desktopIp(), company, s.sign};
         return postJson<LirretClientLoginResultVo>(QStringLiteral("/atenant/v2/client/login/scan-choose"),
                                                    std::nullopt, SerializeJson(body.toJson()));
     });

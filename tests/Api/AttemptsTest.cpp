@@ -192,3 +192,14 @@ TEST_F(Attempts, PasswordsTokensAndSigningSecretsNeverReachTheLog)
                                      std::string(BuildSettings::SignIdentifier)})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
 }
+
+TEST_F(Attempts, AnyHttpStatusWithAJsonBodyIsAResult)
+{
+    for (int status : {200, 400, 401, 403, 404, 405, 409, 410, 418, 500, 501, 503, 504}) {
+        SCOPED_TRACE(status);
+        fake->setScenario(FakePrintService::answering("/atenant/client/devices", {{"status", status}, {"code", status}}));
+        const auto result = run(API::ListComputer(QStringLiteral("t")));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->code, status);
+    }
+}

@@ -194,3 +194,26 @@ TEST_F(Operations, TheDemoAccountSignsInThroughItsCompanyChoice)
     for (const auto &r : fake->requests())
         EXPECT_EQ(r["problems"], Json::array());
 }
+
+TEST_F(Operations, UnknownAddressAndSystemTravelAsEmptyStrings)
+{
+    GlobalData::os = QString();
+    GlobalData::desktopIp = QString();
+    GlobalData::myIps.clear();
+    fake->setScenario(FakePrintService::answering("/atenant/v2/client/login", {{"code", 0}, {"data", Json::object()}}));
+    ASSERT_TRUE(run(API::LoginByPhone(QStringLiteral("1"), QStringLiteral("2"))).has_value());
+    const Json body = Json::parse(onlyRequest()["body"].get<std::string>());
+    EXPECT_EQ(body["os"], "");
+    EXPECT_EQ(body["ip"], "");
+
+    signIn(QString());
+    fake->setScenario(FakePrintService::answering("/atenant/v2/client/login/scan-choose", {{"code", 0}, {"data", Json::object()}}));
+    ASSERT_TRUE(run(API::LoginByWechatStep2(QStringLiteral("s"), QStringLiteral("PC"), QStringLiteral("c"))).has_value());
+    EXPECT_EQ(Json::parse(onlyRequest()["body"].get<std::string>())["token"], "");
+
+    fake->setScenario(FakePrintService::answering("/atenant/feedback/pc/add", {{"code", 0}, {"data", "ok"}}));
+    ASSERT_TRUE(run(API::SubmitFeedbackAsync(QStringLiteral("a"), QStringLiteral("b"), std::nullopt, QString())).has_value());
+    const Json data = Json::parse(onlyRequest()["parts"][0]["text"].get<std::string>());
+    EXPECT_EQ(data["ipAddress"], "");
+    EXPECT_EQ(data["osInfo"], "");
+}

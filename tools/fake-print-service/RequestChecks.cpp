@@ -279,7 +279,9 @@ Ordered check(const Endpoint &endpoint, const Received &request, const Signer &s
         problems.push_back("Accept is not application/json");
 
     const std::string authorization = request.header("Authorization");
-    if (endpoint.kind == Kind::SignIn ? !authorization.empty() : authorization.rfind("Bearer ", 0) != 0)
+    // httplib trims the value, so the bearer of an empty token arrives as "Bearer".
+    const bool bearer = authorization == "Bearer" || authorization.rfind("Bearer ", 0) == 0;
+    if (endpoint.kind == Kind::SignIn ? !authorization.empty() : !bearer)
         problems.push_back(endpoint.kind == Kind::SignIn ? "a sign-in request carries Authorization"
                                                          : "Authorization is not a bearer token");
     const bool signHeaders = !request.header("X-Request-Sign").empty() || !request.header("X-Request-Timestamp").empty();

@@ -126,6 +126,7 @@ int main(int argc, char **argv)
 
     httplib::Server server;
     server.set_keep_alive_timeout(1);
+    server.set_tcp_nodelay(true); // headers and body go out in separate writes
     server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         const std::string type = req.get_header_value("Content-Type");
         if (type.rfind("multipart/", 0) == 0) {

@@ -30,11 +30,12 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-// Errors below 200 belong to the connection (and its proxy), 300-399 to a broken HTTP stream;
-// the rest only mirror the HTTP status of an answer that did arrive.
-bool isTransportError(QNetworkReply::NetworkError error)
+// With an answer's status in hand, Qt still reports an error for most 4xx/5xx statuses; those
+// mirror the status and the body is the answer. What breaks the exchange itself is a
+// connection-level error (below 100: closed early, aborted, TLS) or a broken HTTP stream.
+bool brokeTheExchange(QNetworkReply::NetworkError error)
 {
-    return error != QNetworkReply::NoError && (error < 200 || (error >= 300 && error < 400));
+    return (error > QNetworkReply::NoError && error < 100) || error == QNetworkReply::ProtocolFailure;
 }
 
 QByteArray bodyAsUtf8(QNetworkReply &reply, QByteArray bytes)
@@ -81,7 +82,7 @@ QCoro::Task<QByteArray> finish(ReplyPtr reply)
     if (tooLarge)
         throw ExchangeError("The answer is larger than " + std::to_string(bounds.maxAnswerBytes) + " bytes");
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (!answered || isTransportError(reply->error()))
+    if (!answered || brokeTheExchange(reply->error()))
         throw ExchangeError("The request failed: " + reply->errorString().toStdString());
     co_return bodyAsUtf8(*reply, reply->readAll());
 }
