@@ -10,6 +10,8 @@ Item {
     id: host
     property OverlayDialogHostModel model: OverlayDialogHostModel {}
     readonly property bool isModal: model.isModal
+    // Toasts of the dialogs, shown above them.
+    readonly property ToastHostModel toastManager: toasts.model
 
     anchors.fill: parent
     z: 100
@@ -86,4 +88,6 @@ Item {
             }
         }
     }
+
+    ToastHost { id: toasts; z: 1000 }
 }

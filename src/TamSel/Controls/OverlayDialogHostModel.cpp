@@ -27,7 +27,9 @@ QCoro::Task<QVariant> OverlayDialogHostModel::ShowDialog(QObject *viewModel, Dia
         co_return QVariant();
     }
 
-    auto *dialog = new OverlayDialog(this);
+    // Not a child of the host: a dialog that the host's end closes must outlive the host until
+    // its awaiting flow has resumed.
+    auto *dialog = new OverlayDialog;
     dialog->viewModel = viewModel;
     dialog->view = ViewLocator::viewFor(viewModel);
     dialog->options = std::move(options);
@@ -37,10 +39,13 @@ QCoro::Task<QVariant> OverlayDialogHostModel::ShowDialog(QObject *viewModel, Dia
     Q_EMIT dialogsChanged();
 
     QPointer<OverlayDialogHostModel> self(this);
+    QPointer<OverlayDialog> guard(dialog);
     const QVariant result = co_await qCoro(dialog, &OverlayDialog::finished);
+    // The host (and with it the dialog) may have gone meanwhile.
     if (self && m_dialogs.removeOne(dialog))
         Q_EMIT dialogsChanged();
     // The view may still be closing: let it go before its view model does.
-    dialog->deleteLater();
+    if (guard)
+        guard->deleteLater();
     co_return result;
 }

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Converters/ConverterFunctions.h"
+#include "Controls/DataGridModel.h"
 #include "Controls/NotificationHostModel.h"
 #include "Controls/OverlayDialogHostModel.h"
 #include "Controls/ThemeController.h"
@@ -22,6 +23,7 @@ void registerTypes()
 {
     qmlRegisterType<NotificationHostModel>(Uri, 1, 0, "NotificationHostModel");
     qmlRegisterType<ToastHostModel>(Uri, 1, 0, "ToastHostModel");
+    qmlRegisterType<DataGridModel>(Uri, 1, 0, "DataGridModel");
     qmlRegisterType<OverlayDialogHostModel>(Uri, 1, 0, "OverlayDialogHostModel");
     const QString made = QStringLiteral("made in C++");
     qmlRegisterUncreatableType<Command>(Uri, 1, 0, "Command", made);

@@ -13,6 +13,8 @@ Window {
     readonly property bool drawsOwnTitleBar: Qt.platform.os === "windows"
     readonly property OverlayDialogHostModel dialogHost: overlay.model
     readonly property bool isModal: overlay.isModal
+    // The toasts of the overlay dialogs (the sign-in dialog's notices).
+    readonly property ToastHostModel overlayToastManager: overlay.toastManager
     property color borderColor: "#FFD6A5"
     property int borderWidth: 2
 

@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TamSel
+
+// A read-only table: click a header to sort by it (again to flip), drag a header's right edge to
+// resize its column, drag a header onto another to move the column there. `columns` as in
+// DataGridModel; a button column shows a button that runs the row's command.
+Item {
+    id: grid
+    property alias columns: tableModel.columns
+    property alias rows: tableModel.rows
+    property string accessibleName: ""
+    property real defaultColumnWidth: 140
+    property var columnWidths: ({})
+    readonly property DataGridModel model: tableModel
+
+    implicitWidth: 400
+    implicitHeight: 240
+    Accessible.role: Accessible.Table
+    Accessible.name: accessibleName
+
+    DataGridModel { id: tableModel }
+
+    function widthOf(column) {
+        const key = tableModel.columnAt(column).title;
+        return columnWidths[key] ?? (tableModel.columnAt(column).width ?? defaultColumnWidth);
+    }
+
+    Row {
+        id: header
+        objectName: "dataGridHeader"
+        x: -table.contentX
+        z: 1
+        Repeater {
+            model: tableModel.columns.length
+            delegate: Rectangle {
+                id: headerCell
+                required property int index
+                readonly property var column: tableModel.columnAt(index)
+                width: grid.widthOf(index)
+                height: 34
+                color: Theme.surface
+                border.color: Theme.border
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: column.title ?? ""
+                Accessible.onPressAction: tableModel.toggleSort(index)
+
+                Text {
+                    anchors { left: parent.left; leftMargin: 8; right: parent.right; rightMargin: 12
+                              verticalCenter: parent.verticalCenter }
+                    elide: Text.ElideRight
+                    font.bold: true
+                    color: Theme.foreground
+                    text: (headerCell.column.title ?? "")
+                          + (tableModel.sortColumn === headerCell.index
+                             ? (tableModel.sortAscending ? " ▲" : " ▼") : "")
+                }
+                TapHandler { onTapped: tableModel.toggleSort(headerCell.index) }
+                DragHandler {
+                    id: mover
+                    target: null
+                    xAxis.enabled: true
+                    yAxis.enabled: false
+                    onActiveChanged: {
+                        if (active)
+                            return;
+                        const to = header.childAt(headerCell.x + centroid.position.x, 1);
+                        if (to && to !== headerCell && to.index !== undefined)
+                            tableModel.moveColumn(headerCell.index, to.index);
+                    }
+                }
+                // The resize handle on the right edge.
+                Rectangle {
+                    anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                    width: 6
+                    color: resizer.active ? Theme.primary : "transparent"
+                    HoverHandler { cursorShape: Qt.SplitHCursor }
+                    DragHandler {
+                        id: resizer
+                        target: null
+                        yAxis.enabled: false
+                        property real startWidth: 0
+                        onActiveChanged: if (active) startWidth = headerCell.width
+                        onTranslationChanged: {
+                            const widths = Object.assign({}, grid.columnWidths);
+                            widths[headerCell.column.title] = Math.max(40, startWidth + translation.x);
+                            grid.columnWidths = widths;
+                            table.forceLayout();
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    TableView {
+        id: table
+        anchors { fill: parent; topMargin: header.height }
+        clip: true
+        model: tableModel
+        boundsBehavior: Flickable.StopAtBounds
+        columnWidthProvider: (column) => grid.widthOf(column)
+        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar {}
+
+        delegate: Rectangle {
+            id: cell
+            required property string display
+            required property var column
+            required property var rowObject
+            implicitHeight: 36
+            color: "transparent"
+            border.color: Theme.border
+            Accessible.role: Accessible.Cell
+            Accessible.name: column.button !== undefined ? column.button : display
+
+            Text {
+                visible: cell.column.button === undefined
+                anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                text: cell.display
+                color: Theme.foreground
+            }
+            Button {
+                visible: cell.column.button !== undefined
+                anchors.centerIn: parent
+                text: cell.column.button ?? ""
+                flat: true
+                palette.buttonText: Theme.danger
+                readonly property var command: cell.rowObject && cell.column.command
+                                               ? cell.rowObject[cell.column.command] : null
+                enabled: command ? command.canExecute : false
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: if (command) command.execute()
+            }
+        }
+    }
+
+    Connections {
+        target: tableModel
+        function onColumnsChanged() { table.forceLayout() }
+    }
+}

@@ -1,0 +1,90 @@
+#include "Controls/DataGridModel.h"
+#include "Controls/QmlTypes.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == objectName)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+class ControlsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override { QmlTypes::prepareEngine(engine); }
+
+    std::unique_ptr<QQuickWindow> load(const QByteArray &qml)
+    {
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/test/Test.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        EXPECT_NE(window, nullptr) << component.errorString().toStdString();
+        if (window) {
+            window->show();
+            TestSupport::runUntil([&] { return window->isExposed(); }, 5000);
+        }
+        return window;
+    }
+
+    QQmlEngine engine;
+};
+
+TEST_F(ControlsUiTest, EveryControlOfTheModuleLoads)
+{
+    const QStringList files = QDir(QStringLiteral(":/TamSel/Controls")).entryList({QStringLiteral("*.qml")});
+    ASSERT_GE(files.size(), 12);
+    for (const QString &file : files) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/TamSel/Controls/") + file));
+        EXPECT_FALSE(component.isError()) << file.toStdString() << ": "
+                                          << component.errorString().toStdString();
+    }
+}
+
+TEST_F(ControlsUiTest, DataGridShowsSortsAndMovesColumns)
+{
+    auto window = load(R"(
+        import QtQuick
+        import TamSel
+        Window {
+            width: 500; height: 300
+            property alias grid: grid
+            DataGrid {
+                id: grid
+                objectName: "grid"
+                anchors.fill: parent
+                accessibleName: "待取件列表"
+                columns: [ { title: "文档", property: "document" }, { title: "序号", property: "id" } ]
+                rows: [ { document: "b.pdf", id: 2 }, { document: "a.pdf", id: 10 } ]
+            }
+        }
+    )");
+    ASSERT_NE(window, nullptr);
+    auto *model = window->property("grid").value<QQuickItem *>()->property("model").value<DataGridModel *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->rowCount(), 2);
+    model->toggleSort(0);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("a.pdf"));
+    model->moveColumn(1, 0);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("dataGridHeader")).isEmpty(); }, 1000));
+}
+
+} // namespace
