@@ -2,7 +2,7 @@
 
 #include "DmtpSession.h"
 
-#include <QCoreApplication>
+#include <QSemaphore>
 #include <QMetaObject>
 
 namespace Dmtp {
@@ -15,14 +15,30 @@ TcpDmtpClient::TcpDmtpClient(QObject *parent) : QObject(parent), m_thread(std::m
 
 TcpDmtpClient::~TcpDmtpClient()
 {
+    m_disposing = true;
     if (m_session) {
         DmtpSession *session = m_session;
         QMetaObject::invokeMethod(session, [session] { delete session; }, Qt::QueuedConnection);
     }
     m_thread->quit();
-    // A plug-in may be waiting for this thread's event loop; keep it turning meanwhile.
-    while (!m_thread->wait(10))
-        QCoreApplication::processEvents();
+    m_thread->wait();
+}
+
+bool TcpDmtpClient::RunOnAndWait(QObject *context, std::function<void()> work)
+{
+    auto done = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        context,
+        [work = std::move(work), done] {
+            work();
+            done->release();
+        },
+        Qt::QueuedConnection);
+    while (!done->tryAcquire(1, 50)) {
+        if (m_disposing)
+            return false;
+    }
+    return true;
 }
 
 void TcpDmtpClient::Setup(DmtpConfig config)

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Dmtp {
@@ -35,6 +36,11 @@ public:
     void Send(quint16 flag, QByteArray body);
     // Ends the link on purpose: a Close frame with the reason, then the socket is closed.
     void Close(const QString &reason = QString());
+
+    // From a plug-in on the I/O thread: runs `work` on the thread of `context` and waits for
+    // it. Gives up (false) when the client is being destroyed meanwhile, so a plug-in that
+    // waits for the UI thread never holds up the client's end.
+    bool RunOnAndWait(QObject *context, std::function<void()> work);
 
     bool Online() const { return m_online.load(); }
     bool SocketConnected() const { return m_socketConnected.load(); }
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     DmtpSession *m_session = nullptr; // lives on m_thread
     std::atomic<bool> m_online{false};
+    std::atomic<bool> m_disposing{false};
     std::atomic<bool> m_socketConnected{false};
     std::atomic<qint64> m_lastSocketActivityMs{0};
     std::atomic<qint64> m_lastDmtpActivityMs{0};

@@ -8,13 +8,24 @@
 #include "ViewModelBase.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class NativeNotifier;
 class NotificationManager;
+struct FileReceivedPluginEventArgs;
+
+namespace Dmtp {
+class DmtpLogger;
+class DmtpPlugin;
+class TcpDmtpClient;
+struct DmtpMessageEventArgs;
+} // namespace Dmtp
 
 // The main window's content: navigation between the pages, the signed-in state, the sign-in
 // flow, the network check, and the receiving end of the message bus ("MenuClick", "MustLogin",
@@ -82,6 +93,20 @@ public:
     // Links to the signed-in user's print hosts.
     QCoro::Task<> ConnectToServerAsync();
 
+    // --- Print-host links (MainViewModelConnections.cpp) ---
+    static constexpr quint16 PrintHostPort = 7789;
+    // One connected client for `host`, or null when the connection failed; never throws.
+    QCoro::Task<Dmtp::TcpDmtpClient *> GetTcpDmtpClient(QString userId, QString userName, QString host);
+    void OnFilePluginComplete(const QString &message);
+    void OnFileReceived(Dmtp::DmtpPlugin *sender, FileReceivedPluginEventArgs &e);
+    // The reconnection check's answer once a ping went unanswered: lost after 3 s without
+    // socket traffic, undecided before.
+    static std::optional<bool> linkVerdict(bool pingAnswered, const QDateTime &lastActive, const QDateTime &now);
+    // Every client that connected, in the order it did; they live as long as this object.
+    const QList<Dmtp::TcpDmtpClient *> &clients() const { return m_clients; }
+    // Tests reach a print host on a port of their own.
+    void setPrintHostPort(quint16 port) { m_printHostPort = port; }
+
 Q_SIGNALS:
     void ContentChanged();
     void IsCollapsedChanged();
@@ -99,6 +124,22 @@ private:
     }
     // Opens one overlay dialog and waits for its result; false when there is no dialog to show.
     QCoro::Task<bool> showDialog(QObject *viewModel, const QString &title);
+
+    // Print-host links (MainViewModelConnections.cpp).
+    struct NativeNotification {
+        QString title;
+        QString message;
+        int expirationMs = 0;
+    };
+    void OnTextMessage(Dmtp::TcpDmtpClient &client, Dmtp::DmtpMessageEventArgs &e);
+    std::optional<NativeNotification> GenerateNotification(const QString &category = QString());
+    void SendBasicNotification(const QString &text);
+    std::shared_ptr<Dmtp::DmtpLogger> printHostLogger();
+
+    QList<Dmtp::TcpDmtpClient *> m_clients;
+    std::optional<NativeNotification> _currentNotification;
+    quint16 m_printHostPort = PrintHostPort;
+    std::shared_ptr<Dmtp::DmtpLogger> m_printHostLogger;
 
     Factories m_factories;
     MenuViewModel *m_menus;
