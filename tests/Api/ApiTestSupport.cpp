@@ -18,14 +18,15 @@ namespace {
 
 QByteArray exchange(const QString &url, const QByteArray &verb, const QByteArray &body = {})
 {
-    static QNetworkAccessManager manager;
+    // A manager of its own for every call, gone before the application object is.
+    QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply *reply = verb == "GET" ? manager.get(request) : manager.post(request, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    reply->deleteLater();
+    std::unique_ptr<QNetworkReply> owned(reply);
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error("fake service control failed: " + reply->errorString().toStdString());
     return reply->readAll();
