@@ -1,3 +1,5 @@
+#include "App.h"
+#include "ApplicationExtensions.h"
 #include "Controls/DataGridModel.h"
 #include "Controls/QmlTypes.h"
 #include "TestSupport.h"
@@ -85,6 +87,28 @@ TEST_F(ControlsUiTest, DataGridShowsSortsAndMovesColumns)
     model->moveColumn(1, 0);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("dataGridHeader")).isEmpty(); }, 1000));
+}
+
+TEST(TrayTest, OpenShowsTheHiddenMainWindowAndRestoresAMinimisedOne)
+{
+    App app;
+    QWindow window;
+    window.resize(200, 100);
+    ApplicationExtensions::setMainWindow(&window);
+    EXPECT_EQ(ApplicationExtensions::GetTopLevel(QCoreApplication::instance()), &window);
+    EXPECT_EQ(ApplicationExtensions::GetTopLevel(nullptr), nullptr);
+
+    app.NativeMenuItem_Click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowStates(), Qt::WindowNoState);
+
+    window.showMinimized();
+    app.NativeMenuItem_Click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowStates(), Qt::WindowNoState);
+
+    ApplicationExtensions::setMainWindow(nullptr);
+    app.NativeMenuItem_Click(); // nothing to show: nothing happens
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "FailureHooks.h"
+#include "FireAndForget.h"
+#include "TestSupport.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Sends the process-wide log into a string for the length of a test.
+class CapturedLog {
+public:
+    CapturedLog() : m_previous(spdlog::default_logger())
+    {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(m_text);
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("captured", sink));
+    }
+    ~CapturedLog() { spdlog::set_default_logger(m_previous); }
+    std::string text() const { return m_text.str(); }
+
+private:
+    std::ostringstream m_text;
+    std::shared_ptr<spdlog::logger> m_previous;
+};
+
+QCoro::Task<> failLater()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(10);
+    co_await timer;
+    throw std::runtime_error("printer gone");
+}
+
+QCoro::Task<> succeedLater(bool *done)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(10);
+    co_await timer;
+    *done = true;
+}
+
+TEST(FailureLoggingTest, ATaskNobodyAwaitsLogsItsFailure)
+{
+    CapturedLog log;
+    bool done = false;
+    fireAndForget(failLater());
+    fireAndForget(succeedLater(&done));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 2000));
+    TestSupport::runUntil([] { return false; }, 30);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Unobserved task exception"), std::string::npos) << text;
+    EXPECT_NE(text.find("printer gone"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unobserved task exception", text.find("Unobserved task exception") + 1),
+              std::string::npos)
+        << "only the failed task is logged";
+}
+
+TEST(FailureLoggingDeathTest, AFailureNobodyCaughtIsLoggedBeforeTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(std::cerr);
+            spdlog::set_default_logger(std::make_shared<spdlog::logger>("stderr", sink));
+            FailureHooks::install();
+            std::thread([] { throw std::logic_error("nobody catches this"); }).join();
+        },
+        "Unhandled exception.*logic_error: nobody catches this");
+}
+
+} // namespace
