@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <QPointer>
+
 bool Command::canExecute() const
 {
     return !m_executing && (!m_condition || m_condition());
@@ -27,13 +29,19 @@ QCoro::Task<> Command::executeAsync(QVariant parameter)
         }
         co_return;
     }
+    // The owner (a page) may be destroyed, and this command with it, while the run waits.
+    QPointer<Command> self(this);
     setExecuting(true);
     try {
         co_await m_asyncAction(parameter);
     } catch (...) {
-        reportFailure(std::current_exception());
+        if (!self)
+            Log::error("Command failed", std::current_exception());
+        else
+            reportFailure(std::current_exception());
     }
-    setExecuting(false);
+    if (self)
+        setExecuting(false);
 }
 
 void Command::raiseCanExecuteChanged()
