@@ -9,7 +9,8 @@
 #   start_fake_print_service "$BUILD_DIR"                # before the client starts
 #
 # The port is fixed (the client's origin is a build setting); override it with
-# TAMSEL_FAKE_PRINT_PORT. The service stops when the sourcing shell exits.
+# TAMSEL_FAKE_PRINT_PORT. stop_fake_print_service ends it; when the sourcing shell has no EXIT
+# trap of its own, one is set that does so.
 
 : "${TAMSEL_FAKE_PRINT_PORT:=18631}"
 export TAMSEL_FAKE_PRINT_PORT
@@ -26,7 +27,9 @@ start_fake_print_service() {
     out="$(mktemp)"
     "$binary" --port "$TAMSEL_FAKE_PRINT_PORT" >"$out" 2>&1 &
     FAKE_PRINT_SERVICE_PID=$!
-    trap 'kill "$FAKE_PRINT_SERVICE_PID" 2>/dev/null' EXIT
+    if [ -z "$(trap -p EXIT)" ]; then
+        trap stop_fake_print_service EXIT
+    fi
     local i
     for i in $(seq 50); do
         if grep -q "listening on" "$out"; then
@@ -44,4 +47,12 @@ start_fake_print_service() {
     echo "fake-print-service did not start in 5 s" >&2
     rm -f "$out"
     return 1
+}
+
+stop_fake_print_service() {
+    if [ -n "${FAKE_PRINT_SERVICE_PID:-}" ]; then
+        kill "$FAKE_PRINT_SERVICE_PID" 2>/dev/null
+        wait "$FAKE_PRINT_SERVICE_PID" 2>/dev/null
+        FAKE_PRINT_SERVICE_PID=
+    fi
 }
