@@ -217,3 +217,13 @@ TEST_F(Operations, UnknownAddressAndSystemTravelAsEmptyStrings)
     EXPECT_EQ(data["ipAddress"], "");
     EXPECT_EQ(data["osInfo"], "");
 }
+
+TEST_F(Operations, AnswersAreReadInTheCharacterSetTheyName)
+{
+    // {"code":0,"msg":"成功"} in GBK.
+    fake->setScenario(FakePrintService::answering(
+        "/atenant/client/jobs", {{"bodyBase64", "eyJjb2RlIjowLCJtc2ciOiKzybmmIn0="}, {"contentType", "application/json; charset=GBK"}}));
+    const auto result = run(API::ListPendingFiles(QStringLiteral("t")));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->msg, QStringLiteral("成功"));
+}
