@@ -7,6 +7,8 @@ TitleBarWindow {
     id: window
     required property var viewModel
     readonly property NotificationHostModel notificationManager: notifications.model
+    // The one toast manager that every page of the window hands its view model.
+    readonly property ToastHostModel toastManager: toasts.model
 
     // Looked up by the pages: window.themeResources["CardBackgroundBrush"].
     readonly property var themeResources: Theme.isDark
@@ -35,4 +37,6 @@ TitleBarWindow {
         id: notifications
         model.maxItems: 3
     }
+
+    ToastHost { id: toasts }
 }

@@ -13,8 +13,21 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+SplashHost::Hooks SplashHost::productionHooks()
+{
+    return {
+        .makeMainViewModel = [] { return std::make_unique<MainViewModel>(); },
+        .mainWindowOpened = &MainWindowOpened::ensureScanFolderAndShortcut,
+    };
+}
+
 SplashHost::SplashHost(QQmlEngine &engine, NativeNotifier *notifier, QObject *parent)
-    : QObject(parent), m_engine(engine), m_notifier(notifier),
+    : SplashHost(engine, notifier, productionHooks(), parent)
+{
+}
+
+SplashHost::SplashHost(QQmlEngine &engine, NativeNotifier *notifier, Hooks hooks, QObject *parent)
+    : QObject(parent), m_engine(engine), m_notifier(notifier), m_hooks(std::move(hooks)),
       m_splashViewModel(std::make_unique<SplashViewModel>())
 {
     m_splashWindow.reset(WindowFactory::create(
@@ -48,7 +61,7 @@ QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
     delay.setSingleShot(true);
     delay.start(NextWindowDelayMs);
     co_await delay;
-    m_mainViewModel = std::make_unique<MainViewModel>();
+    m_mainViewModel = m_hooks.makeMainViewModel();
     m_mainViewModel->setNativeNotifier(m_notifier);
     m_mainWindow.reset(WindowFactory::create(
         m_engine, QStringLiteral("Views/MainWindow.qml"),
@@ -71,7 +84,8 @@ QCoro::Task<> SplashHost::openNextWindow()
         StartupProbe::screenshotAfterFirstFrame(next);
         next->show();
         Q_EMIT mainWindowShown(next);
-        fireAndForget(MainWindowOpened::ensureScanFolderAndShortcut());
+        if (m_hooks.mainWindowOpened)
+            fireAndForget(m_hooks.mainWindowOpened());
     }
     if (m_splashWindow)
         m_splashWindow->close();

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class MainViewModel;
@@ -21,8 +22,17 @@ class SplashHost : public QObject {
 public:
     static constexpr int NextWindowDelayMs = 100;
 
+    // What the host makes and does besides its windows; tests replace them.
+    struct Hooks {
+        std::function<std::unique_ptr<MainViewModel>()> makeMainViewModel;
+        // Runs once the main window shows (the scan folder and its shortcut).
+        std::function<QCoro::Task<>()> mainWindowOpened;
+    };
+    static Hooks productionHooks();
+
     // Makes the splash window and its view model and makes the splash the main window.
     SplashHost(QQmlEngine &engine, NativeNotifier *notifier, QObject *parent = nullptr);
+    SplashHost(QQmlEngine &engine, NativeNotifier *notifier, Hooks hooks, QObject *parent = nullptr);
     ~SplashHost() override;
 
     void show();
@@ -31,6 +41,7 @@ public:
     QCoro::Task<QQuickWindow *> CreateNextWindow();
 
     QQuickWindow *splashWindow() const { return m_splashWindow.get(); }
+    SplashViewModel *splashViewModel() const { return m_splashViewModel.get(); }
     QQuickWindow *mainWindow() const { return m_mainWindow.get(); }
     MainViewModel *mainViewModel() const { return m_mainViewModel.get(); }
 
@@ -42,6 +53,7 @@ private:
 
     QQmlEngine &m_engine;
     NativeNotifier *m_notifier;
+    Hooks m_hooks;
     // View models outlive the windows bound to them.
     std::unique_ptr<SplashViewModel> m_splashViewModel;
     std::unique_ptr<MainViewModel> m_mainViewModel;

@@ -1,0 +1,75 @@
+#include "ApplicationExtensions.h"
+#include "Controls/QmlTypes.h"
+#include "ShellFakes.h"
+#include "TestSupport.h"
+#include "ViewModels/SplashViewModel.h"
+#include "Views/SplashHost.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QQuickItem *findByName(QQuickItem *root, const QString &objectName)
+{
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findByName(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterTheProgress)
+{
+    QQmlEngine engine;
+    QmlTypes::prepareEngine(engine);
+    FakeWorld world;
+    bool opened = false;
+    SplashHost host(engine, nullptr,
+                    {.makeMainViewModel = [&] { return std::make_unique<MainViewModel>(world.factories()); },
+                     .mainWindowOpened = [&]() -> QCoro::Task<> {
+                         opened = true;
+                         co_return;
+                     }});
+    QPointer<QQuickWindow> splash = host.splashWindow();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->title(), QStringLiteral("正在启动岚锐泊川..."));
+    EXPECT_EQ(splash->width(), 400);
+    EXPECT_EQ(splash->height(), 400);
+    EXPECT_EQ(ApplicationExtensions::mainWindow(), splash.data());
+
+    QElapsedTimer sinceProgressDone;
+    QObject::connect(host.splashViewModel(), &SplashViewModel::RequestClose,
+                     [&](const QVariant &result) {
+                         if (result.toBool())
+                             sinceProgressDone.start();
+                     });
+    QQuickItem *bar = findByName(splash->contentItem(), QStringLiteral("splashProgress"));
+    ASSERT_NE(bar, nullptr);
+    host.show();
+    qint64 handOverMs = -1;
+    QObject::connect(&host, &SplashHost::mainWindowShown,
+                     [&] { handOverMs = sinceProgressDone.elapsed(); });
+    double barSeen = 0;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        if (splash && bar)
+            barSeen = std::max(barSeen, bar->property("value").toDouble());
+        return host.mainWindow() != nullptr && host.mainWindow()->isVisible();
+    }, 5000));
+
+    EXPECT_GE(handOverMs, 100);
+    EXPECT_LE(barSeen, 100.0) << "values above 100 show as a full bar";
+    EXPECT_EQ(ApplicationExtensions::mainWindow(), host.mainWindow());
+    EXPECT_TRUE(splash.isNull()) << "the splash window is closed and gone";
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(host.mainWindow()->title(), QStringLiteral("岚锐泊川"));
+}
+
+} // namespace
