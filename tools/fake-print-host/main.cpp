@@ -8,7 +8,7 @@
 //   ping | pong on|off | refuse on|off | section-size N | cut-after N
 //   push FILE SAVEPATH | push-bytes LENGTH SAVEPATH | smallpush FILE SAVEPATH
 //   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | raw HEX
-//   setid NEWID | sessions | quit
+//   setid NEWID | plain-send PORT LENGTH | sessions | quit
 #include "HostOptions.h"
 #include "HostSession.h"
 
@@ -78,6 +78,8 @@ public:
             m_options.sectionSize = arg(1).toInt();
         } else if (verb == QLatin1String("cut-after")) {
             m_options.cutAfterSections = arg(1).toInt();
+        } else if (verb == QLatin1String("plain-send")) {
+            plainSend(quint16(arg(1).toUInt()), arg(2).toLongLong());
         } else if (verb == QLatin1String("sessions")) {
             say(QStringLiteral("SESSIONS %1").arg(online().size()));
         } else if (verb == QLatin1String("quit")) {
@@ -104,6 +106,29 @@ public:
     }
 
 private:
+    // The same bytes a push carries, over a bare TCP connection (for benchmarks).
+    void plainSend(quint16 port, qint64 length)
+    {
+        auto *socket = new QTcpSocket(this);
+        auto pattern = std::make_shared<QByteArray>(m_options.sectionSize, 'p');
+        auto sent = std::make_shared<qint64>(0);
+        const auto pump = [socket, pattern, sent, length] {
+            while (*sent < length && socket->bytesToWrite() < 4 * pattern->size()) {
+                const qint64 n = qMin<qint64>(pattern->size(), length - *sent);
+                socket->write(pattern->constData(), n);
+                *sent += n;
+            }
+            if (*sent >= length && socket->bytesToWrite() == 0) {
+                say(QStringLiteral("PLAIN-SENT bytes=%1").arg(length));
+                socket->disconnectFromHost();
+            }
+        };
+        connect(socket, &QTcpSocket::connected, this, pump);
+        connect(socket, &QTcpSocket::bytesWritten, this, pump);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+
     QList<HostSession *> online() const
     {
         QList<HostSession *> result;

@@ -1,0 +1,78 @@
+#include "Program.h"
+
+#include "App.h"
+#include "InstanceHandOver.h"
+#include "Log.h"
+#include "LoggingConfiguration.h"
+#include "Platform.h"
+#include "StartupHook.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<Platform::SingleInstanceLock> instanceLock;
+
+std::vector<std::string> argumentsOf(int argc, char **argv)
+{
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
+} // namespace
+
+int Program::Main(int argc, char **argv)
+{
+    try {
+        LoggingConfiguration::ConfigureLogger();
+    } catch (const std::exception &e) {
+        // Nothing can be logged yet: say why on the console and end.
+        std::fprintf(stderr, "TamSel: cannot start the log: %s\n", e.what());
+        return 1;
+    }
+
+    if (const auto exitCode = Updater::startupHookExitCode(argumentsOf(argc, argv))) {
+        if (*exitCode != 0)
+            Log::error("The start-up hook's version does not parse");
+        return *exitCode;
+    }
+
+    instanceLock = Platform::acquireSingleInstanceLock(SingleInstanceLockName);
+    if (!instanceLock) {
+        Log::error("The single-instance lock can be neither created nor opened");
+        return 1;
+    }
+    if (!instanceLock->isFirstInstance())
+        return RunSecondInstance(argc, argv);
+    return RunFirstInstance(argc, argv);
+}
+
+int Program::RunSecondInstance(int argc, char **argv)
+{
+    // A core application only, for its decoding of the arguments: no window, no display.
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    InstanceHandOver::SendUrlToRunningInstance(arguments.join(QStringLiteral("\r\n")));
+    instanceLock.reset();
+    return 0;
+}
+
+int Program::RunFirstInstance(int argc, char **argv)
+{
+    // Released when the run ends, also by a failure, which then goes on to end the process.
+    int exitCode = 0;
+    try {
+        exitCode = App::Run(argc, argv);
+    } catch (...) {
+        instanceLock->release();
+        throw;
+    }
+    instanceLock->release();
+    return exitCode;
+}

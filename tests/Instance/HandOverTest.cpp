@@ -1,0 +1,224 @@
+// A later instance of TamSel hands its arguments to the running one. Every process of a test
+// gets its own temporary folder (the lock file and the pipe live there) and its own home (the
+// log lands there), so tests neither see each other nor a client running on this machine.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString link = QStringLiteral("tamsel://login?code=0a1b2c&state=7f3e");
+
+class HandOverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("tmp")));
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("home")));
+    }
+
+    void TearDown() override
+    {
+        for (auto &holder : m_holders) {
+            holder->kill();
+            holder->waitForFinished(5000);
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", m_dir.filePath("tmp"));
+        env.insert("HOME", m_dir.filePath("home"));
+        env.insert("XDG_DATA_HOME", m_dir.filePath("home/.local/share"));
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }
+
+    struct Holder {
+        std::unique_ptr<QProcess> process;
+        std::shared_ptr<QByteArray> output;
+    };
+
+    // Starts a holder and waits until it has reported its state (and its listener).
+    QProcess *startHolder(const QString &mode, bool waitUntilReady = true)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcess *raw = process.get();
+        QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, [this, raw] { m_output[raw] += raw->readAllStandardOutput(); });
+        process->start(INSTANCE_HOLDER_EXECUTABLE, {mode});
+        m_holders.push_back(std::move(process));
+        if (waitUntilReady) {
+            const QByteArray ready = mode == "hold" ? "first\n" : "listening\n";
+            EXPECT_TRUE(TestSupport::runUntil([&] { return m_output[raw].contains(ready); }, 10000)) << m_output[raw].constData();
+        }
+        return raw;
+    }
+
+    QByteArray output(QProcess *holder) { return m_output[holder]; }
+
+    // Waits until the holder has reported `count` lines that begin with `prefix`.
+    QList<QByteArray> reported(QProcess *holder, const QByteArray &prefix, int count)
+    {
+        QList<QByteArray> found;
+        TestSupport::runUntil([&] {
+            found.clear();
+            for (const QByteArray &line : m_output[holder].split('\n')) {
+                if (line.startsWith(prefix))
+                    found.append(QByteArray::fromHex(line.mid(prefix.size())));
+            }
+            return found.size() >= count;
+        }, 10000);
+        return found;
+    }
+
+    struct Run {
+        int exitCode = -1;
+        qint64 elapsedMs = 0;
+    };
+
+    Run runTamSel(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        return finish(process, [&] { process.start(TAMSEL_EXECUTABLE, arguments); });
+    }
+
+    // For arguments QProcess cannot carry (bytes that are not UTF-8): through the shell.
+    Run runTamSelThroughShell(const QString &script)
+    {
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert("TAMSEL", TAMSEL_EXECUTABLE);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        return finish(process, [&] { process.start("/bin/sh", {"-c", script}); });
+    }
+
+    template <typename Start>
+    Run finish(QProcess &process, Start start)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        start();
+        const bool ended = process.waitForFinished(20000);
+        Run run{process.exitCode(), clock.elapsed()};
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return run;
+    }
+
+    QByteArray logText() const
+    {
+        QByteArray text;
+        QDir logs(m_dir.filePath("home/.local/share/CorvaneTamSel/Logs"));
+        for (const QString &name : logs.entryList({"app-*.log"}, QDir::Files, QDir::Name)) {
+            QFile file(logs.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += file.readAll();
+        }
+        return text;
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_holders;
+    std::map<QProcess *, QByteArray> m_output;
+};
+
+TEST_F(HandOverTest, SendsTheArgumentsJoinedWithCrLfPlusOneCrLfAsUtf8WithoutMark)
+{
+    QProcess *holder = startHolder("raw");
+    const std::vector<std::pair<QStringList, QByteArray>> cases{
+        {{link}, link.toUtf8() + "\r\n"},
+        {{"A", "B"}, "A\r\nB\r\n"},
+        {{}, "\r\n"},
+        {{QStringLiteral("扫描 文件"), "x y"}, "\xE6\x89\xAB\xE6\x8F\x8F \xE6\x96\x87\xE4\xBB\xB6\r\nx y\r\n"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Run run = runTamSel(cases[i].first);
+        EXPECT_EQ(run.exitCode, 0);
+        const auto received = reported(holder, "raw ", static_cast<int>(i + 1));
+        ASSERT_EQ(received.size(), static_cast<qsizetype>(i + 1));
+        EXPECT_EQ(received[static_cast<qsizetype>(i)], cases[i].second) << cases[i].first.join(' ').toStdString();
+    }
+
+    // Each later instance logged the hand-over, never the text it handed over.
+    const QByteArray log = logText();
+    EXPECT_EQ(log.count("] args write to pipe = \r\n"), 4) << log.constData();
+    EXPECT_FALSE(log.contains("tamsel://")) << log.constData();
+    EXPECT_FALSE(log.contains("code=")) << log.constData();
+}
+
+TEST_F(HandOverTest, TheRunningInstanceTakesTheFirstLineOnly)
+{
+    QProcess *holder = startHolder("serve");
+    EXPECT_EQ(runTamSel({link, "second argument"}).exitCode, 0);
+    EXPECT_EQ(runTamSel({}).exitCode, 0); // a lone line end: nothing to hand on
+    EXPECT_EQ(runTamSel({"next"}).exitCode, 0);
+
+    const auto lines = reported(holder, "line ", 2);
+    EXPECT_EQ(lines, (QList<QByteArray>{link.toUtf8(), "next"}));
+}
+
+TEST_F(HandOverTest, WithoutAListenerTheLaterInstanceGivesUpAndExitsWithZero)
+{
+    startHolder("hold");
+    const Run run = runTamSel({link});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_LT(run.elapsedMs, 5000);
+    std::printf("later instance without a listener ended after %lld ms\n", static_cast<long long>(run.elapsedMs));
+    EXPECT_FALSE(logText().contains("args write to pipe")) << logText().constData();
+}
+
+TEST_F(HandOverTest, OfTwoInstancesStartedTogetherExactlyOneIsFirst)
+{
+    for (int round = 0; round < 5; ++round) {
+        QProcess *a = startHolder("hold", false);
+        QProcess *b = startHolder("hold", false);
+        const auto decided = [&](QProcess *p) { return output(p).contains("first") || output(p).contains("second"); };
+        ASSERT_TRUE(TestSupport::runUntil([&] { return decided(a) && decided(b); }, 10000));
+        EXPECT_EQ(output(a).contains("first") + output(b).contains("first"), 1) << "round " << round;
+        TearDown();
+        m_holders.clear();
+        m_output.clear();
+    }
+}
+
+TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
+{
+    QProcess *holder = startHolder("serve");
+
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QStringLiteral("argument-%1").arg(i);
+    const QString longArgument(100'000, QLatin1Char('x'));
+
+    for (const Run &run : {runTamSel(many), runTamSel({longArgument, link}),
+                           runTamSelThroughShell(R"sh(exec "$TAMSEL" "$(printf 'bad\377\376utf8')" "$(printf '\342\202')")sh")}) {
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LT(run.elapsedMs, 5000);
+    }
+    const auto lines = reported(holder, "line ", 3);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "argument-0");
+    EXPECT_EQ(lines[1], longArgument.toUtf8().left(65536));
+    EXPECT_EQ(lines[2], "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8");
+
+    // The listener is still there for the next one.
+    EXPECT_EQ(runTamSel({link}).exitCode, 0);
+    EXPECT_EQ(reported(holder, "line ", 4).value(3), link.toUtf8());
+}
+
+} // namespace
