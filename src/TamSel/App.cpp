@@ -9,6 +9,8 @@
 #include "Views/SplashHost.h"
 #include "Views/TrayNotifier.h"
 
+#include <Platform.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -36,6 +38,8 @@ QFont defaultFont()
 
 int App::Run(int argc, char **argv)
 {
+    // System notifications belong to this application id.
+    Platform::setAppUserModelId("cn.vrak.tamsel.desktop");
     QApplication::setApplicationName(ApplicationName);
     QApplication::setApplicationDisplayName(ApplicationName);
     QApplication application(argc, argv);

@@ -72,6 +72,12 @@ Item {
                         objectName: "collapseToggle"
                         color: "transparent"
                         width: 30; height: 30
+                        radius: 4
+                        border.width: activeFocus ? 2 : 0
+                        border.color: Theme.primary
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: menu.isCollapsed = !menu.isCollapsed
+                        Keys.onReturnPressed: menu.isCollapsed = !menu.isCollapsed
                         Accessible.role: Accessible.Button
                         Accessible.name: menu.isCollapsed ? "展开菜单" : "收起菜单"
                         Accessible.onPressAction: menu.isCollapsed = !menu.isCollapsed
