@@ -43,24 +43,6 @@ int probeLock(const std::string &name)
 #endif
 }
 
-void setEnvironment(const char *name, const std::string &value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    if (value.empty())
-        ::unsetenv(name);
-    else
-        ::setenv(name, value.c_str(), 1);
-#endif
-}
-
-std::string environment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? value : "";
-}
-
 TEST(SingleInstanceLockTest, AdmitsOneHolderAcrossProcessesUntilItEnds)
 {
     const std::string name = uniqueLockName();
@@ -99,6 +81,20 @@ TEST(KnownFolderTest, EveryFolderIsAnAbsolutePath)
 }
 
 #ifndef _WIN32
+
+void setEnvironment(const char *name, const std::string &value)
+{
+    if (value.empty())
+        ::unsetenv(name);
+    else
+        ::setenv(name, value.c_str(), 1);
+}
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
 
 // The folders .NET uses for the same names on Linux: the XDG base and user folders.
 class XdgFolderTest : public ::testing::Test {
