@@ -10,4 +10,5 @@ struct HostOptions {
     int sectionSize = 512 * 1024;
     int cutAfterSections = -1; // drop the link after this many sections of the next push
     int verifyTimeoutMs = 3000;
+    QString pushOnHandshake; // a file sent as a small push to every link that has just verified
 };

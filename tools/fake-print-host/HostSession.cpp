@@ -91,6 +91,10 @@ void HostSession::dispatch(const Frame &frame)
                 verify.Status = HandshakeAccepted;
                 verify.Message = QStringLiteral("操作成功。");
                 m_online = true;
+                if (!m_options.pushOnHandshake.isEmpty()) {
+                    const QString file = m_options.pushOnHandshake;
+                    QTimer::singleShot(1000, this, [this, file] { smallPush(file, QFileInfo(file).fileName()); });
+                }
             } else {
                 verify.Status = HandshakeRefused;
                 verify.Message = statusText(Status::RemoteRefuse, QStringLiteral("Token不受理"));

@@ -1,7 +1,7 @@
 // A stand-in print host: a DMTP service on loopback for tests, benchmarks and local runs.
 //
 //   fake-print-host [--port N] [--token T] [--refuse] [--no-pong] [--section-size N]
-//                   [--cut-after N] [--verify-timeout MS]
+//                   [--cut-after N] [--verify-timeout MS] [--push-on-handshake FILE] [--keep-running]
 //
 // It prints "LISTENING <port>" once ready, then one line per event. Commands on standard
 // input (one per line) act on every online link:
@@ -158,7 +158,9 @@ int main(int argc, char **argv)
     const QCommandLineOption sectionSize("section-size", "Section size of large pushes.", "bytes", "524288");
     const QCommandLineOption cutAfter("cut-after", "Drop the link after N sections of the first push.", "n", "-1");
     const QCommandLineOption verifyTimeout("verify-timeout", "Close links not verified in time.", "ms", "3000");
-    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout});
+    const QCommandLineOption pushOnHandshake("push-on-handshake", "Send this file to every link once verified.", "file");
+    const QCommandLineOption keepRunning("keep-running", "Keep running when standard input ends.");
+    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout, pushOnHandshake, keepRunning});
     parser.process(app);
 
     HostOptions options;
@@ -168,6 +170,7 @@ int main(int argc, char **argv)
     options.sectionSize = parser.value(sectionSize).toInt();
     options.cutAfterSections = parser.value(cutAfter).toInt();
     options.verifyTimeoutMs = parser.value(verifyTimeout).toInt();
+    options.pushOnHandshake = parser.value(pushOnHandshake);
 
     FakeHost host(options);
     if (!host.listen(quint16(parser.value(port).toUInt()))) {
@@ -177,13 +180,15 @@ int main(int argc, char **argv)
     say(QStringLiteral("LISTENING %1").arg(host.port()));
 
     // Standard input is read on a thread of its own; each line runs on the main thread.
-    QThread *reader = QThread::create([&host] {
+    const bool endWithInput = !parser.isSet(keepRunning);
+    QThread *reader = QThread::create([&host, endWithInput] {
         std::string line;
         while (std::getline(std::cin, line)) {
             const QString text = QString::fromStdString(line).trimmed();
             QMetaObject::invokeMethod(&host, [&host, text] { host.command(text); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (endWithInput)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     reader->start();
     const int code = app.exec();
