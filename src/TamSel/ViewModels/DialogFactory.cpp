@@ -1,15 +1,19 @@
 #include "DialogFactory.h"
 
+#include "Dialogs/CustomDemoDialogViewModel.h"
+#include "Dialogs/ModifyPasswordDialogViewModel.h"
+#include "Dialogs/SystemSignInEnvironment.h"
+
 namespace DialogFactory {
 
 QObject *createLoginDialog()
 {
-    return nullptr; // becomes `new CustomDemoDialogViewModel`
+    return new CustomDemoDialogViewModel(systemSignInEnvironment());
 }
 
 QObject *createPasswordChangeDialog()
 {
-    return nullptr; // becomes `new ModifyPasswordDialogViewModel`
+    return new ModifyPasswordDialogViewModel;
 }
 
 } // namespace DialogFactory
