@@ -67,6 +67,14 @@ QStringList accessibleNames(QQuickWindow *window)
     return names;
 }
 
+// With TAMSEL_TEST_SCREENSHOTS naming a folder, the tests leave pictures of what they saw there.
+void saveScreenshot(QQuickWindow *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TAMSEL_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 class MainWindowUiTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,19 +133,27 @@ TEST_F(MainWindowUiTest, ShowsTheFiveEntriesAndTheFooterAndAsksForSignInBehindAB
 
     // Loaded while signed out: the sign-in dialog opens and the grid behind it blurs.
     ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    QQuickItem *view = findOne(root(), QStringLiteral("mainView"));
     QQuickItem *grid = findOne(root(), QStringLiteral("mainGrid"));
-    ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return grid->property("layer.enabled").toBool() ||
-                                                   findOne(root(), QStringLiteral("overlayDialog")); },
-                                      1000));
-    EXPECT_TRUE(QQmlProperty::read(grid, QStringLiteral("layer.enabled")).toBool());
+    ASSERT_TRUE(view && grid);
+    auto blurShown = [&] {
+        // A blur where the renderer has shader effects, a fade where it has not.
+        return QQmlProperty::read(view, QStringLiteral("blurred")).toBool() &&
+               (QQmlProperty::read(grid, QStringLiteral("layer.enabled")).toBool() || grid->opacity() < 1);
+    };
+    EXPECT_TRUE(blurShown());
     QQuickItem *dialog = findOne(root(), QStringLiteral("overlayDialog"));
     ASSERT_TRUE(visibleInWindow(dialog));
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("通知在对话框之上"));
+    TestSupport::runUntil([] { return false; }, 100);
+    saveScreenshot(window.get(), QStringLiteral("main-window-sign-in"));
 
     world.dialogs.back()->finish(true);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }, 2000));
     EXPECT_TRUE(vm->IsLogin());
+    EXPECT_FALSE(blurShown());
     EXPECT_FALSE(QQmlProperty::read(grid, QStringLiteral("layer.enabled")).toBool());
+    EXPECT_EQ(grid->opacity(), 1.0);
 }
 
 TEST_F(MainWindowUiTest, CollapsingHidesTheTitleAndFooterTextAndKeepsTheIcons)

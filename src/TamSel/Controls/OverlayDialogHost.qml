@@ -18,10 +18,11 @@ Item {
 
     Repeater {
         model: host.model.dialogs
-        delegate: Item {
+        delegate: FocusScope {
             id: layer
             required property var modelData
             anchors.fill: parent
+            focus: true
 
             // Swallows every click and wheel turn outside the dialog.
             Rectangle {
@@ -74,6 +75,7 @@ Item {
                     anchors { left: parent.left; right: parent.right; top: titleBar.bottom
                               bottom: parent.bottom; leftMargin: 24; rightMargin: 24; bottomMargin: 12 }
                     focus: true
+                    onLoaded: item.forceActiveFocus()
                     Component.onCompleted: {
                         if (layer.modelData.view.toString() !== "")
                             setSource(layer.modelData.view, { viewModel: layer.modelData.viewModel });

@@ -74,6 +74,8 @@ Window {
         Item {
             id: contentArea
             anchors.fill: parent
+            // Behind an open dialog nothing takes clicks or keyboard focus.
+            enabled: !overlay.isModal
             anchors.topMargin: window.drawsOwnTitleBar ? titleBar.height : 0
         }
 

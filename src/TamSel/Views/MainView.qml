@@ -44,8 +44,11 @@ Item {
         objectName: "mainGrid"
         anchors.fill: parent
         spacing: 0
-        layer.enabled: view.blurred
+        // The software renderer has no shader effects: there the content only fades.
+        readonly property bool canBlur: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: view.blurred && canBlur
         layer.effect: GaussianBlur { radius: 10; samples: 21 }
+        opacity: view.blurred && !canBlur ? 0.35 : 1
 
         Rectangle {
             Layout.fillHeight: true

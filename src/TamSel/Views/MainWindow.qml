@@ -33,10 +33,17 @@ TitleBarWindow {
         viewModel: window.viewModel
     }
 
+    // Above the overlay dialogs, as the notices of the window.
     NotificationHost {
         id: notifications
+        parent: window.contentItem
+        z: 300
         model.maxItems: 3
     }
 
-    ToastHost { id: toasts }
+    ToastHost {
+        id: toasts
+        parent: window.contentItem
+        z: 310
+    }
 }
