@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -87,6 +88,15 @@ TEST_F(ControlsUiTest, DataGridShowsSortsAndMovesColumns)
     model->moveColumn(1, 0);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("dataGridHeader")).isEmpty(); }, 1000));
+}
+
+TEST(AssetsTest, TheIconsDecode)
+{
+    for (const char *asset : {"tray.png", "tamsel.ico", "avalonia-logo.ico"}) {
+        const QImage image(QStringLiteral(":/TamSel/Assets/") + QString::fromLatin1(asset));
+        EXPECT_FALSE(image.isNull()) << asset;
+        EXPECT_GE(image.width(), 16) << asset;
+    }
 }
 
 TEST(TrayTest, OpenShowsTheHiddenMainWindowAndRestoresAMinimisedOne)

@@ -44,6 +44,7 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterThe
     EXPECT_EQ(splash->width(), 400);
     EXPECT_EQ(splash->height(), 400);
     EXPECT_EQ(ApplicationExtensions::mainWindow(), splash.data());
+    EXPECT_FALSE(splash->icon().isNull());
 
     QElapsedTimer sinceProgressDone;
     QObject::connect(host.splashViewModel(), &SplashViewModel::RequestClose,
@@ -70,6 +71,7 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterThe
     EXPECT_TRUE(splash.isNull()) << "the splash window is closed and gone";
     EXPECT_TRUE(opened);
     EXPECT_EQ(host.mainWindow()->title(), QStringLiteral("岚锐泊川"));
+    EXPECT_FALSE(host.mainWindow()->icon().isNull());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Views/WindowFactory.h"
 
 #include <QCoroTimer>
+#include <QIcon>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
@@ -33,6 +34,8 @@ SplashHost::SplashHost(QQmlEngine &engine, NativeNotifier *notifier, Hooks hooks
     m_splashWindow.reset(WindowFactory::create(
         engine, QStringLiteral("Views/MvvmSplashWindow.qml"),
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_splashViewModel.get())}}));
+    if (m_splashWindow)
+        m_splashWindow->setIcon(QIcon(QStringLiteral(":/TamSel/Assets/avalonia-logo.ico")));
     ApplicationExtensions::setMainWindow(m_splashWindow.get());
     connect(m_splashViewModel.get(), &SplashViewModel::RequestClose, this,
             [this](const QVariant &result) {
@@ -66,6 +69,8 @@ QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
     m_mainWindow.reset(WindowFactory::create(
         m_engine, QStringLiteral("Views/MainWindow.qml"),
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_mainViewModel.get())}}));
+    if (m_mainWindow)
+        m_mainWindow->setIcon(QIcon(QStringLiteral(":/TamSel/Assets/tamsel.ico")));
     co_return m_mainWindow.get();
 }
 
