@@ -110,6 +110,7 @@ protected:
             dialog = new CustomDemoDialogViewModel(environment);
             return dialog;
         };
+        factories.passwordChangeDialog = []() -> QObject * { return new ModifyPasswordDialogViewModel; };
         factories.networkInterfaces = [] {
             return QList<NetworkInterfaceInfo>{{QStringLiteral("eth0"), QStringLiteral("wired"), true,
                                                 {QHostAddress(QStringLiteral("192.168.1.20"))}}};
@@ -286,6 +287,33 @@ TEST_F(SignInWindow, PasswordChangeDialogMasksAndEnablesByTheRule)
     EXPECT_FALSE(confirm->isEnabled());
     ASSERT_TRUE(TestSupport::runUntil([&] { return ended; }, 3000));
     EXPECT_EQ(result, QVariant(true));
+}
+
+TEST_F(SignInWindow, SignInWithAnInitialPasswordAsksForANewOne)
+{
+    ApiResult<LirretClientLoginResultVo> success;
+    success.data = LirretClientLoginResultVo{};
+    success.data->token = QStringLiteral("tok");
+    success.data->resetPwd = true;
+    g_phoneAnswer = success;
+    open();
+    typeInto("accountField", QStringLiteral("13800000000"));
+    typeInto("passwordField", QStringLiteral("pw"));
+    click(item("rememberCheck"));
+    EXPECT_FALSE(dialog->IsChecked());
+    click(item("loginButton"));
+
+    // The sign-in dialog goes, the password change comes in its place.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr && item("loginButton") == nullptr; },
+                                      3000));
+    ASSERT_TRUE(GlobalData::UserInfo);
+    EXPECT_EQ(GlobalData::UserInfo->token, QStringLiteral("tok"));
+    EXPECT_TRUE(accessibleLabels(window.get()).contains(QStringLiteral("请修改初始密码")));
+    EXPECT_TRUE(main->IsLogin());
+    typeInto("oldPasswordField", QStringLiteral("123456789"));
+    typeInto("newPasswordField", QStringLiteral("n"));
+    click(item("confirmButton"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") == nullptr; }, 3000));
 }
 
 } // namespace
