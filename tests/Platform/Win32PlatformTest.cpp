@@ -1,0 +1,251 @@
+#include "Platform.h"
+#include "win32/WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <sddl.h>
+#include <shobjidl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring uniqueSuffix()
+{
+    return std::to_wstring(::GetCurrentProcessId()) + L"." +
+           std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Starts a command line directly (no shell, no window), waits for it and returns its exit code.
+DWORD runAndWait(std::wstring commandLine)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process))
+        return static_cast<DWORD>(-1);
+    ::WaitForSingleObject(process.hProcess, 30000);
+    DWORD code = static_cast<DWORD>(-1);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return code;
+}
+
+// What another thread (which owns nothing) gets when it tries to take the named mutex at once.
+DWORD tryTakeFromAnotherThread(const std::wstring &name)
+{
+    DWORD result = WAIT_FAILED;
+    std::thread([&] {
+        HANDLE mutex = ::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+        if (!mutex)
+            return;
+        result = ::WaitForSingleObject(mutex, 0);
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED)
+            ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+    }).join();
+    return result;
+}
+
+TEST(Win32SingleInstanceLockTest, OwnsTheNamedMutexUntilReleasedAndFreesTheNameWhenItDies)
+{
+    const std::wstring name = L"Global\\TamSel.Win32PlatformTest." + uniqueSuffix();
+    auto lock = Platform::acquireSingleInstanceLock(std::string(name.begin(), name.end()));
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(lock->isFirstInstance());
+
+    EXPECT_EQ(tryTakeFromAnotherThread(name), static_cast<DWORD>(WAIT_TIMEOUT));
+    lock->release();
+    EXPECT_EQ(tryTakeFromAnotherThread(name), static_cast<DWORD>(WAIT_OBJECT_0));
+
+    lock.reset();
+    EXPECT_EQ(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// An instance started by another user made the mutex; its default security lets this user
+// wait on it but not own it, and that must still count as "another instance runs".
+TEST(Win32SingleInstanceLockTest, AMutexThatDeniesFullAccessStillMeansAnotherInstance)
+{
+    const std::wstring name = L"Global\\TamSel.Win32PlatformTest." + uniqueSuffix();
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100000;;;WD)", SDDL_REVISION_1,
+                                                                       &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    HANDLE other = ::CreateMutexW(&attributes, TRUE, name.c_str());
+    ::LocalFree(descriptor);
+    ASSERT_NE(other, nullptr);
+
+    HANDLE probe = ::CreateMutexW(nullptr, TRUE, name.c_str());
+    const bool accessEnforced = probe == nullptr && ::GetLastError() == ERROR_ACCESS_DENIED;
+    if (probe)
+        ::CloseHandle(probe);
+    if (!accessEnforced) {
+        ::CloseHandle(other);
+        GTEST_SKIP() << "this system does not enforce the mutex's access list";
+    }
+
+    auto lock = Platform::acquireSingleInstanceLock(std::string(name.begin(), name.end()));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->isFirstInstance());
+    ::CloseHandle(other);
+}
+
+TEST(Win32KnownFolderTest, FoldersAreTheUsersOwnAndExist)
+{
+    const char *profile = std::getenv("USERPROFILE");
+    ASSERT_TRUE(profile);
+    const struct {
+        Platform::KnownFolder folder;
+        const char *tail;
+    } cases[] = {
+        {Platform::KnownFolder::RoamingAppData, "\\AppData\\Roaming"},
+        {Platform::KnownFolder::LocalAppData, "\\AppData\\Local"},
+        {Platform::KnownFolder::Documents, "\\Documents"},
+        {Platform::KnownFolder::Desktop, "\\Desktop"},
+    };
+    for (const auto &c : cases) {
+        const std::string path = Platform::knownFolderPath(c.folder);
+        EXPECT_EQ(path, std::string(profile) + c.tail);
+        EXPECT_TRUE(fs::is_directory(fs::path(Platform::Win32::toWide(path)))) << path;
+    }
+}
+
+TEST(Win32SystemInfoTest, ComputerNameIsTheNetBiosName)
+{
+    const std::string name = Platform::computerName();
+    ASSERT_FALSE(name.empty());
+    EXPECT_LE(name.size(), static_cast<std::size_t>(MAX_COMPUTERNAME_LENGTH));
+    const char *environmentName = std::getenv("COMPUTERNAME");
+    if (environmentName) {
+        EXPECT_EQ(name, environmentName);
+    }
+}
+
+TEST(Win32SystemInfoTest, VersionTextHasTheFourPartForm)
+{
+    const std::string text = Platform::osVersionText();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(Microsoft Windows NT 10\.0\.[0-9]+\.0)"))) << text;
+}
+
+TEST(Win32SystemInfoTest, ExecutablePathSurvivesChineseFoldersWithSpaces)
+{
+    const auto self = Platform::currentExecutablePath();
+    ASSERT_TRUE(self);
+    const fs::path here = fs::path(Platform::Win32::toWide(*self)).parent_path();
+    const fs::path folder = here / (L"岚锐 打印 " + uniqueSuffix());
+    const fs::path copy = folder / L"客户端 探针.exe";
+    const fs::path output = here / (L"path-probe-" + uniqueSuffix() + L".txt");
+    fs::create_directories(folder);
+    fs::copy_file(here / L"platform_path_probe.exe", copy);
+
+    EXPECT_EQ(runAndWait(L"\"" + copy.wstring() + L"\" \"" + output.wstring() + L"\""), 0u);
+    std::ifstream file(output, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    EXPECT_EQ(Platform::Win32::toWide(written), copy.wstring());
+
+    fs::remove_all(folder);
+    fs::remove(output);
+}
+
+class Win32RegistryTest : public ::testing::Test {
+protected:
+    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str()); }
+
+    std::wstring readValue(const std::wstring &name) const
+    {
+        wchar_t data[1024] = {};
+        DWORD size = sizeof(data);
+        if (::RegGetValueW(HKEY_CURRENT_USER, m_key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, data, &size) !=
+            ERROR_SUCCESS)
+            return {};
+        return data;
+    }
+
+    std::wstring m_key = L"Software\\TamSel.PlatformTest\\" + uniqueSuffix();
+};
+
+// The shell's "runas" start hands the argument text to the program unchanged, and "reg"
+// stores a quoted path without its quotes. The start does not wait, so the value is polled.
+TEST_F(Win32RegistryTest, ElevatedRegWritesAQuotedPathWithoutItsQuotes)
+{
+    const std::wstring path = L"C:\\Program Files\\岚锐 打印\\TamSel.exe";
+    const std::string arguments = "add \"HKCU\\" + std::string(m_key.begin(), m_key.end()) +
+                                  "\" /v \"自动 启动\" /t REG_SZ /d \"C:\\Program Files\\岚锐 打印\\TamSel.exe\" /f";
+    ASSERT_EQ(Platform::startElevated("reg", arguments), Platform::ElevatedStartResult::Started);
+
+    std::wstring stored;
+    for (int i = 0; i < 100 && stored.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stored = readValue(L"自动 启动");
+    }
+    EXPECT_EQ(stored, path);
+}
+
+TEST_F(Win32RegistryTest, DeletingAValueThatIsGoneExitsWithOne)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t data[] = L"C:\\TamSel.exe";
+    ::RegSetValueExW(key, L"CorvaneLirret", 0, REG_SZ, reinterpret_cast<const BYTE *>(data), sizeof(data));
+    ::RegCloseKey(key);
+
+    const std::wstring command = L"reg.exe delete \"HKCU\\" + m_key + L"\" /v \"CorvaneLirret\" /f";
+    EXPECT_EQ(runAndWait(command), 0u);
+    EXPECT_EQ(readValue(L"CorvaneLirret"), L"");
+    EXPECT_EQ(runAndWait(command), 1u);
+}
+
+TEST(Win32ElevatedStartTest, AMissingProgramIsAFailureNotADecline)
+{
+    EXPECT_EQ(Platform::startElevated("tamsel-no-such-program.exe", "/x"), Platform::ElevatedStartResult::Failed);
+}
+
+TEST(Win32ShellTest, TheAppUserModelIdReachesTheShell)
+{
+    Platform::setAppUserModelId("cn.vrak.tamsel.desktop");
+    PWSTR id = nullptr;
+    const HRESULT result = ::GetCurrentProcessExplicitAppUserModelID(&id);
+    if (result == E_NOTIMPL)
+        GTEST_SKIP() << "this system cannot tell the id back (wine)";
+    ASSERT_TRUE(SUCCEEDED(result)) << std::hex << result;
+    EXPECT_STREQ(id, L"cn.vrak.tamsel.desktop");
+    ::CoTaskMemFree(id);
+}
+
+TEST(Win32ShellTest, BringsTheGivenWindowToTheFront)
+{
+    auto makeWindow = [] {
+        return ::CreateWindowExW(0, L"STATIC", L"TamSel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    };
+    HWND first = makeWindow();
+    HWND second = makeWindow();
+    if (!first || !second || ::GetForegroundWindow() != second) {
+        ::DestroyWindow(first);
+        ::DestroyWindow(second);
+        GTEST_SKIP() << "no desktop that tracks the foreground window";
+    }
+    Platform::bringWindowToFront(first);
+    EXPECT_EQ(::GetForegroundWindow(), first);
+    Platform::bringWindowToFront(nullptr); // no window handle yet: nothing happens
+    EXPECT_EQ(::GetForegroundWindow(), first);
+    ::DestroyWindow(first);
+    ::DestroyWindow(second);
+}
+
+} // namespace
