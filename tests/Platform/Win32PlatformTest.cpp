@@ -20,10 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring uniqueSuffix()
+using Platform::Win32::toUtf8;
+using Platform::Win32::toWide;
+
+std::string uniqueSuffix()
 {
-    return std::to_wstring(::GetCurrentProcessId()) + L"." +
-           std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count());
+    return std::to_string(::GetCurrentProcessId()) + "." +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::wstring environment(const wchar_t *name)
+{
+    wchar_t value[32767] = {};
+    const DWORD length = ::GetEnvironmentVariableW(name, value, 32767);
+    return std::wstring(value, length < 32767 ? length : 0);
 }
 
 // Starts a command line directly (no shell, no window), waits for it and returns its exit code.
@@ -61,17 +71,17 @@ DWORD tryTakeFromAnotherThread(const std::wstring &name)
 
 TEST(Win32SingleInstanceLockTest, OwnsTheNamedMutexUntilReleasedAndFreesTheNameWhenItDies)
 {
-    const std::wstring name = L"Global\\TamSel.Win32PlatformTest." + uniqueSuffix();
-    auto lock = Platform::acquireSingleInstanceLock(std::string(name.begin(), name.end()));
+    const std::string name = "Global\\TamSel.Win32PlatformTest." + uniqueSuffix();
+    auto lock = Platform::acquireSingleInstanceLock(name);
     ASSERT_TRUE(lock);
     ASSERT_TRUE(lock->isFirstInstance());
 
-    EXPECT_EQ(tryTakeFromAnotherThread(name), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(tryTakeFromAnotherThread(toWide(name)), static_cast<DWORD>(WAIT_TIMEOUT));
     lock->release();
-    EXPECT_EQ(tryTakeFromAnotherThread(name), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(tryTakeFromAnotherThread(toWide(name)), static_cast<DWORD>(WAIT_OBJECT_0));
 
     lock.reset();
-    EXPECT_EQ(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(::OpenMutexW(SYNCHRONIZE, FALSE, toWide(name).c_str()), nullptr);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -79,16 +89,16 @@ TEST(Win32SingleInstanceLockTest, OwnsTheNamedMutexUntilReleasedAndFreesTheNameW
 // wait on it but not own it, and that must still count as "another instance runs".
 TEST(Win32SingleInstanceLockTest, AMutexThatDeniesFullAccessStillMeansAnotherInstance)
 {
-    const std::wstring name = L"Global\\TamSel.Win32PlatformTest." + uniqueSuffix();
+    const std::string name = "Global\\TamSel.Win32PlatformTest." + uniqueSuffix();
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100000;;;WD)", SDDL_REVISION_1,
                                                                        &descriptor, nullptr));
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-    HANDLE other = ::CreateMutexW(&attributes, TRUE, name.c_str());
+    HANDLE other = ::CreateMutexW(&attributes, TRUE, toWide(name).c_str());
     ::LocalFree(descriptor);
     ASSERT_NE(other, nullptr);
 
-    HANDLE probe = ::CreateMutexW(nullptr, TRUE, name.c_str());
+    HANDLE probe = ::CreateMutexW(nullptr, TRUE, toWide(name).c_str());
     const bool accessEnforced = probe == nullptr && ::GetLastError() == ERROR_ACCESS_DENIED;
     if (probe)
         ::CloseHandle(probe);
@@ -97,7 +107,7 @@ TEST(Win32SingleInstanceLockTest, AMutexThatDeniesFullAccessStillMeansAnotherIns
         GTEST_SKIP() << "this system does not enforce the mutex's access list";
     }
 
-    auto lock = Platform::acquireSingleInstanceLock(std::string(name.begin(), name.end()));
+    auto lock = Platform::acquireSingleInstanceLock(name);
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->isFirstInstance());
     ::CloseHandle(other);
@@ -105,8 +115,8 @@ TEST(Win32SingleInstanceLockTest, AMutexThatDeniesFullAccessStillMeansAnotherIns
 
 TEST(Win32KnownFolderTest, FoldersAreTheUsersOwnAndExist)
 {
-    const char *profile = std::getenv("USERPROFILE");
-    ASSERT_TRUE(profile);
+    const std::string profile = toUtf8(environment(L"USERPROFILE"));
+    ASSERT_FALSE(profile.empty());
     const struct {
         Platform::KnownFolder folder;
         const char *tail;
@@ -118,8 +128,8 @@ TEST(Win32KnownFolderTest, FoldersAreTheUsersOwnAndExist)
     };
     for (const auto &c : cases) {
         const std::string path = Platform::knownFolderPath(c.folder);
-        EXPECT_EQ(path, std::string(profile) + c.tail);
-        EXPECT_TRUE(fs::is_directory(fs::path(Platform::Win32::toWide(path)))) << path;
+        EXPECT_EQ(path, profile + c.tail);
+        EXPECT_TRUE(fs::is_directory(fs::path(toWide(path)))) << path;
     }
 }
 
@@ -128,9 +138,9 @@ TEST(Win32SystemInfoTest, ComputerNameIsTheNetBiosName)
     const std::string name = Platform::computerName();
     ASSERT_FALSE(name.empty());
     EXPECT_LE(name.size(), static_cast<std::size_t>(MAX_COMPUTERNAME_LENGTH));
-    const char *environmentName = std::getenv("COMPUTERNAME");
-    if (environmentName) {
-        EXPECT_EQ(name, environmentName);
+    const std::wstring environmentName = environment(L"COMPUTERNAME");
+    if (!environmentName.empty()) {
+        EXPECT_EQ(name, toUtf8(environmentName));
     }
 }
 
@@ -144,10 +154,10 @@ TEST(Win32SystemInfoTest, ExecutablePathSurvivesChineseFoldersWithSpaces)
 {
     const auto self = Platform::currentExecutablePath();
     ASSERT_TRUE(self);
-    const fs::path here = fs::path(Platform::Win32::toWide(*self)).parent_path();
-    const fs::path folder = here / (L"岚锐 打印 " + uniqueSuffix());
+    const fs::path here = fs::path(toWide(*self)).parent_path();
+    const fs::path folder = here / toWide("岚锐 打印 " + uniqueSuffix());
     const fs::path copy = folder / L"客户端 探针.exe";
-    const fs::path output = here / (L"path-probe-" + uniqueSuffix() + L".txt");
+    const fs::path output = here / toWide("path-probe-" + uniqueSuffix() + ".txt");
     fs::create_directories(folder);
     fs::copy_file(here / L"platform_path_probe.exe", copy);
 
@@ -155,7 +165,7 @@ TEST(Win32SystemInfoTest, ExecutablePathSurvivesChineseFoldersWithSpaces)
     std::ifstream file(output, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
-    EXPECT_EQ(Platform::Win32::toWide(written), copy.wstring());
+    EXPECT_EQ(toWide(written), copy.wstring());
 
     fs::remove_all(folder);
     fs::remove(output);
@@ -175,7 +185,7 @@ protected:
         return data;
     }
 
-    std::wstring m_key = L"Software\\TamSel.PlatformTest\\" + uniqueSuffix();
+    std::wstring m_key = toWide("Software\\TamSel.PlatformTest\\" + uniqueSuffix());
 };
 
 // The shell's "runas" start hands the argument text to the program unchanged, and "reg"
@@ -183,7 +193,7 @@ protected:
 TEST_F(Win32RegistryTest, ElevatedRegWritesAQuotedPathWithoutItsQuotes)
 {
     const std::wstring path = L"C:\\Program Files\\岚锐 打印\\TamSel.exe";
-    const std::string arguments = "add \"HKCU\\" + std::string(m_key.begin(), m_key.end()) +
+    const std::string arguments = "add \"HKCU\\" + toUtf8(m_key) +
                                   "\" /v \"自动 启动\" /t REG_SZ /d \"C:\\Program Files\\岚锐 打印\\TamSel.exe\" /f";
     ASSERT_EQ(Platform::startElevated("reg", arguments), Platform::ElevatedStartResult::Started);
 
