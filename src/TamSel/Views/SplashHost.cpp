@@ -71,6 +71,7 @@ QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_mainViewModel.get())}}));
     if (m_mainWindow)
         m_mainWindow->setIcon(QIcon(QStringLiteral(":/TamSel/Assets/tamsel.ico")));
+    StartupProbe::mark("main window made");
     co_return m_mainWindow.get();
 }
 
