@@ -2,6 +2,7 @@
 #include "ApplicationExtensions.h"
 #include "Controls/DataGridModel.h"
 #include "Controls/QmlTypes.h"
+#include "QuickItems.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,18 +18,8 @@
 
 namespace {
 
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (item->objectName() == objectName)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
+using QuickItems::findAll;
+using QuickItems::findOne;
 
 class ControlsUiTest : public ::testing::Test {
 protected:

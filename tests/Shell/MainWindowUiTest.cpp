@@ -2,6 +2,7 @@
 #include "Controls/QmlTypes.h"
 #include "GlobalData.h"
 #include "ShellFakes.h"
+#include "QuickItems.h"
 #include "TestSupport.h"
 #include "Views/WindowFactory.h"
 
@@ -17,6 +18,9 @@
 
 namespace {
 
+using QuickItems::findAll;
+using QuickItems::findOne;
+
 // Test discovery runs this binary at build time, outside ctest's environment: without a display
 // it must still get a platform, before the test entry makes the application object.
 const bool platformChosen = [] {
@@ -24,25 +28,6 @@ const bool platformChosen = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return true;
 }();
-
-QList<QQuickItem *> findAll(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (item->objectName() == objectName)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
-
-QQuickItem *findOne(QQuickItem *root, const QString &objectName)
-{
-    const QList<QQuickItem *> all = findAll(root, objectName);
-    return all.isEmpty() ? nullptr : all.first();
-}
 
 bool visibleInWindow(QQuickItem *item)
 {

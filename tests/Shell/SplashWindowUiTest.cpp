@@ -1,6 +1,7 @@
 #include "ApplicationExtensions.h"
 #include "Controls/QmlTypes.h"
 #include "ShellFakes.h"
+#include "QuickItems.h"
 #include "TestSupport.h"
 #include "ViewModels/SplashViewModel.h"
 #include "Views/SplashHost.h"
@@ -15,16 +16,8 @@
 
 namespace {
 
-QQuickItem *findByName(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findByName(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
+using QuickItems::findAll;
+using QuickItems::findOne;
 
 TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterTheProgress)
 {
@@ -52,7 +45,7 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterThe
                          if (result.toBool())
                              sinceProgressDone.start();
                      });
-    QQuickItem *bar = findByName(splash->contentItem(), QStringLiteral("splashProgress"));
+    QQuickItem *bar = findOne(splash->contentItem(), QStringLiteral("splashProgress"));
     ASSERT_NE(bar, nullptr);
     host.show();
     qint64 handOverMs = -1;
