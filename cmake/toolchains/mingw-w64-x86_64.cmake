@@ -17,5 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine finds no mingw runtime DLLs next to the programs (they exit with 53 without a word),
 # so everything is linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# No -municode here: it makes wmain the entry point, and every program of this build (GoogleTest's
+# main included) has a plain main. A target with a wmain adds it itself.
 
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
