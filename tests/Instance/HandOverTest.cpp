@@ -88,10 +88,10 @@ protected:
         qint64 elapsedMs = 0;
     };
 
-    Run runTamSel(const QStringList &arguments)
+    Run runTamSel(const QStringList &arguments, QProcessEnvironment env = {})
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(env.isEmpty() ? environment() : env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         return finish(process, [&] { process.start(TAMSEL_EXECUTABLE, arguments); });
     }
@@ -170,6 +170,26 @@ TEST_F(HandOverTest, TheRunningInstanceTakesTheFirstLineOnly)
 
     const auto lines = reported(holder, "line ", 2);
     EXPECT_EQ(lines, (QList<QByteArray>{link.toUtf8(), "next"}));
+}
+
+TEST_F(HandOverTest, InstallerHooksEndTheProcessBeforeAnyHandOver)
+{
+    QProcess *holder = startHolder("raw");
+    EXPECT_EQ(runTamSel({"--veloapp-updated", "1.2.3"}).exitCode, 0);
+    EXPECT_EQ(runTamSel({"--squirrel-install", "1.2.3"}).exitCode, 0);
+    EXPECT_EQ(runTamSel({"--veloapp-obsolete", "1.2"}).exitCode, 255);
+    EXPECT_EQ(runTamSel({"after"}).exitCode, 0);
+    EXPECT_EQ(reported(holder, "raw ", 1), QList<QByteArray>{"after\r\n"});
+}
+
+TEST_F(HandOverTest, EndsWithAnErrorWhenTheLogFolderCannotBeMade)
+{
+    startHolder("hold");
+    QFile blocker(m_dir.filePath("home/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    QProcessEnvironment env = environment();
+    env.insert("XDG_DATA_HOME", blocker.fileName());
+    EXPECT_EQ(runTamSel({link}, env).exitCode, 1);
 }
 
 TEST_F(HandOverTest, WithoutAListenerTheLaterInstanceGivesUpAndExitsWithZero)
