@@ -52,13 +52,6 @@ int App::Run(int argc, char **argv)
 
     App app;
     app.OnFrameworkInitializationCompleted();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                     [] { Log::info("Application is shutting down"); });
-    // The lifetime starts when the event loop runs.
-    QTimer::singleShot(0, &app, [&app] {
-        Log::info("Application starting up");
-        app.m_splash->show();
-    });
     return QApplication::exec();
 }
 
@@ -78,8 +71,22 @@ void App::OnFrameworkInitializationCompleted()
     LoggingConfiguration::ConfigureLogger();
     FailureHooks::install();
     createTrayIcon();
+    SubscribeToLifetime();
     m_splash = std::make_unique<SplashHost>(*m_engine, m_notifier.get());
+    // The lifetime shows its main window, the splash, when it starts.
+    connect(this, &App::lifetimeStarted, this, [this] { m_splash->show(); });
     fireAndForget(CheckForUpdatesAsync());
+}
+
+void App::SubscribeToLifetime()
+{
+    // The lifetime starts when the event loop first runs.
+    QTimer::singleShot(0, this, [this] {
+        Log::info("Application starting up");
+        Q_EMIT lifetimeStarted();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [] { Log::info("Application is shutting down"); });
 }
 
 void App::createTrayIcon()

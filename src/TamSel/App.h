@@ -28,12 +28,18 @@ public:
     // update check.
     void OnFrameworkInitializationCompleted();
 
+    // The lifetime's start and exit, as they are logged.
+    void SubscribeToLifetime();
+
     // A click on the tray icon, or its "打开": brings the main window back.
     void NativeMenuItem_Click();
     // The tray's "退出": ends the application with exit code 0.
     void NativeMenuExit_Click();
 
     QQmlEngine &engine() { return *m_engine; }
+
+Q_SIGNALS:
+    void lifetimeStarted();
 
 private:
     void createTrayIcon();

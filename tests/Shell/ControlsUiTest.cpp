@@ -1,4 +1,5 @@
 #include "App.h"
+#include "CapturedLog.h"
 #include "ApplicationExtensions.h"
 #include "Controls/DataGridModel.h"
 #include "Controls/QmlTypes.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +90,22 @@ TEST(AssetsTest, TheIconsDecode)
         EXPECT_FALSE(image.isNull()) << asset;
         EXPECT_GE(image.width(), 16) << asset;
     }
+}
+
+TEST(AppLifetimeTest, ExitEndsTheEventLoopWithCodeZeroAfterTheShutdownLog)
+{
+    CapturedLog log;
+    App app;
+    app.SubscribeToLifetime();
+    QTimer::singleShot(0, &app, &App::NativeMenuExit_Click);
+    const int code = QCoreApplication::exec();
+    EXPECT_EQ(code, 0);
+    const std::string text = log.text();
+    const auto started = text.find("Application starting up");
+    const auto ending = text.find("Application is shutting down");
+    ASSERT_NE(started, std::string::npos) << text;
+    ASSERT_NE(ending, std::string::npos) << text;
+    EXPECT_LT(started, ending);
 }
 
 TEST(TrayTest, OpenShowsTheHiddenMainWindowAndRestoresAMinimisedOne)

@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "FailureHooks.h"
 #include "FireAndForget.h"
 #include "TestSupport.h"
@@ -16,22 +17,6 @@
 #include <thread>
 
 namespace {
-
-// Sends the process-wide log into a string for the length of a test.
-class CapturedLog {
-public:
-    CapturedLog() : m_previous(spdlog::default_logger())
-    {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(m_text);
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("captured", sink));
-    }
-    ~CapturedLog() { spdlog::set_default_logger(m_previous); }
-    std::string text() const { return m_text.str(); }
-
-private:
-    std::ostringstream m_text;
-    std::shared_ptr<spdlog::logger> m_previous;
-};
 
 QCoro::Task<> failLater()
 {
