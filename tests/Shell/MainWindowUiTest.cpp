@@ -34,17 +34,18 @@ bool visibleInWindow(QQuickItem *item)
     return item && item->isVisible() && item->width() > 0 && item->height() > 0;
 }
 
-// The names in the window's accessibility tree (what a screen reader sees), in tree order.
-QStringList accessibleNames(QQuickWindow *window)
+// The names in the window's accessibility tree (what a screen reader sees), in tree order,
+// with the role of each.
+QList<std::pair<QString, QAccessible::Role>> accessibleNodes(QQuickWindow *window)
 {
-    QStringList names;
+    QList<std::pair<QString, QAccessible::Role>> names;
     const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
                                                                      int depth) {
         if (!node || depth > 64 || node->state().invisible)
             return;
         const QString name = node->text(QAccessible::Name);
         if (!name.isEmpty())
-            names << name;
+            names.append({name, node->role()});
         for (int i = 0; i < node->childCount(); ++i)
             walk(node->child(i), depth + 1);
     };
@@ -186,11 +187,22 @@ TEST_F(MainWindowUiTest, NotificationCardsShowAtMostThree)
 
 TEST_F(MainWindowUiTest, EveryReachableControlHasAnAccessibleName)
 {
-    const QStringList names = accessibleNames(window.get());
-    for (const char *expected : {"导航菜单", "打印机", "扫描文件", "待取件", "设置", "我的", "反馈",
-                                 "收起菜单", "主题：跟随系统", "请登录"}) {
-        EXPECT_TRUE(names.contains(QString::fromUtf8(expected)))
-            << expected << " missing from " << names.join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    const auto nodes = accessibleNodes(window.get());
+    QStringList seen;
+    for (const auto &[name, role] : nodes)
+        seen << QStringLiteral("%1(%2)").arg(name).arg(int(role));
+    const std::pair<const char *, QAccessible::Role> expected[] = {
+        {"导航菜单", QAccessible::List},     {"打印机", QAccessible::ListItem},
+        {"扫描文件", QAccessible::ListItem}, {"待取件", QAccessible::ListItem},
+        {"设置", QAccessible::ListItem},     {"我的", QAccessible::ListItem},
+        {"反馈", QAccessible::Button},       {"收起菜单", QAccessible::Button},
+        {"主题：跟随系统", QAccessible::Button}, {"请登录", QAccessible::Dialog},
+    };
+    for (const auto &[name, role] : expected) {
+        EXPECT_TRUE(nodes.contains(std::pair{QString::fromUtf8(name), role}))
+            << name << " with role " << int(role) << " missing from "
+            << seen.join(QStringLiteral(", ")).toStdString();
     }
 }
 
