@@ -112,8 +112,14 @@ int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream 
             throw UpdateError("the package has no usable manifest");
         manifest = *packageManifest;
         archive.extractApplication(staging);
-        if (!fs::is_regular_file(staging / pathFromUtf8(manifest.mainExe), error))
+        const fs::path program = staging / pathFromUtf8(manifest.mainExe);
+        if (!fs::is_regular_file(program, error))
             throw UpdateError("the package lacks its main program " + manifest.mainExe);
+#ifndef _WIN32
+        // A package packed on Windows records no permission bits.
+        fs::permissions(program, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add, error);
+#endif
     } catch (const std::exception &e) {
         fs::remove_all(staging, error);
         return fail(utf8Text(packageFile) + ": " + e.what());

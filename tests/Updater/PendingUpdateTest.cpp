@@ -1,0 +1,103 @@
+#include "PendingUpdate.h"
+#include "ProcessControl.h"
+#include "TestSupport.h"
+#include "UpdateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An installed copy whose helper only writes down how it was called.
+struct RecordingInstall : UpdateFixture {
+    RecordingInstall()
+    {
+        const fs::path helper = root / Updater::helperFileName();
+        PackageBuilder::writeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.tmp\"\n"
+                                          "mv \"$(dirname \"$0\")/helper-args.tmp\" \"$(dirname \"$0\")/helper-args.txt\"\n");
+        fs::permissions(helper, fs::perms::owner_all);
+    }
+
+    void addPackage(const std::string &version, const std::string &suffix = "-full")
+    {
+        PackageBuilder::writePackage(root / "packages" / (std::string(Id) + "-" + version + suffix + ".nupkg"), Id, version,
+                                     MainExe);
+    }
+
+    std::string helperArguments()
+    {
+        const fs::path file = root / "helper-args.txt";
+        TestSupport::runUntil([&] { return fs::exists(file); }, 5000);
+        return fs::exists(file) ? PackageBuilder::readFile(file) : std::string();
+    }
+
+    std::vector<std::string> packages() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(root / "packages"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(PendingUpdateTest, HandsAWaitingNewerPackageToTheHelperWithTheSameArguments)
+{
+    RecordingInstall install;
+    install.addPackage("1.1.0");
+    ::unsetenv("VELOPACK_RESTART");
+    ::setenv("VELOPACK_FIRSTRUN", "true", 1);
+
+    std::vector<std::string> lines;
+    const auto exitCode = Updater::runPendingUpdate(install.layout(), {"tamsel://login?code=1", "-x"},
+                                                    [&](const std::string &line) { lines.push_back(line); });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(install.helperArguments(), "apply\n--package\n" + (install.root / "packages" / "TamSel-1.1.0-full.nupkg").string()
+                                             + "\n--waitPid\n" + std::to_string(Updater::currentProcessId())
+                                             + "\n--\ntamsel://login?code=1\n-x\n");
+    EXPECT_EQ(std::getenv("VELOPACK_FIRSTRUN"), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Applying the pending update to 1.1.0");
+}
+
+TEST(PendingUpdateTest, GoesOnAndTidiesPackagesOtherwise)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> extraPackages; // versions, "-delta" for a delta
+        bool restarted;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases{
+        {"nothing newer", {"0.9.0"}, false, {"TamSel-1.0.0-full.nupkg"}},
+        {"restart after an install", {"1.1.0"}, true, {"TamSel-1.0.0-full.nupkg", "TamSel-1.1.0-full.nupkg"}},
+        {"deltas and older fulls go", {"0.8.0", "1.0.0-delta"}, false, {"TamSel-1.0.0-full.nupkg"}},
+    };
+    for (const auto &c : cases) {
+        RecordingInstall install;
+        for (const auto &version : c.extraPackages) {
+            if (version.ends_with("-delta"))
+                install.addPackage(version.substr(0, version.size() - 6), "-delta");
+            else
+                install.addPackage(version);
+        }
+        if (c.restarted)
+            ::setenv("VELOPACK_RESTART", "true", 1);
+        EXPECT_EQ(Updater::runPendingUpdate(install.layout(), {"a"}), std::nullopt) << c.what;
+        EXPECT_EQ(std::getenv("VELOPACK_RESTART"), nullptr) << c.what;
+        EXPECT_EQ(install.packages(), c.kept) << c.what;
+        EXPECT_FALSE(fs::exists(install.root / "helper-args.txt")) << c.what;
+    }
+}
+
+TEST(PendingUpdateTest, NothingHappensOutsideAnInstalledCopy)
+{
+    // The test program itself lives in a build folder.
+    EXPECT_FALSE(Updater::InstalledLayout::ofThisProcess());
+    EXPECT_EQ(Updater::runPendingUpdate({"a"}), std::nullopt);
+}
+
+} // namespace
