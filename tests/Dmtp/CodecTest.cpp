@@ -193,7 +193,8 @@ TEST(DmtpCodec, PrimitiveEncodings)
         EXPECT_EQ(writer.bytes().toHex(), c.bytes.toHex()) << c.name;
     }
 
-    ByteReader r(hex("ff 00 c901") + QByteArray(200, 'x') + hex("01"));
+    const QByteArray encoded = hex("ff 00 c901") + QByteArray(200, 'x') + hex("01");
+    ByteReader r(encoded);
     EXPECT_FALSE(r.readS8());
     EXPECT_EQ(r.readS8(), QString(""));
     EXPECT_EQ(r.readBlock(), QByteArray(200, 'x'));

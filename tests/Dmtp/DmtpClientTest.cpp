@@ -57,8 +57,13 @@ TEST_F(DmtpClient, PingsGoBothWays)
     FakeHostProcess host;
     auto client = makeClient(host.hostAndPort());
     ASSERT_TRUE(connect(*client).ok());
+    const QDateTime socketBefore = client->GetLastActiveTime();
+    const QDateTime dmtpBefore = client->GetDmtpLastActiveTime();
+    TestSupport::runUntil([] { return false; }, 20);
     EXPECT_TRUE(ping(*client, 2000));
     EXPECT_TRUE(host.waitFor("CLIENT-PING").contains("source=01-00-00-00"));
+    EXPECT_GT(client->GetLastActiveTime(), socketBefore);
+    EXPECT_GT(client->GetDmtpLastActiveTime(), dmtpBefore);
 
     host.command("ping");
     EXPECT_EQ(host.waitFor("PONG"), "PONG sign=1 status=1 target=01-00-00-00");

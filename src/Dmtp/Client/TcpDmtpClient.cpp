@@ -18,7 +18,9 @@ TcpDmtpClient::~TcpDmtpClient()
     m_disposing = true;
     if (m_session) {
         DmtpSession *session = m_session;
-        QMetaObject::invokeMethod(session, [session] { delete session; }, Qt::QueuedConnection);
+        // Waits until the socket is closed there; a plug-in waiting for this thread gives up
+        // within its next slice because of m_disposing.
+        QMetaObject::invokeMethod(session, [session] { delete session; }, Qt::BlockingQueuedConnection);
     }
     m_thread->quit();
     m_thread->wait();

@@ -6,7 +6,8 @@
 
 namespace Dmtp {
 
-// Reads the binary encodings that ByteWriter writes. Every read checks the remaining length
+// Reads the binary encodings that ByteWriter writes, over bytes the caller keeps alive.
+// Every read checks the remaining length
 // and throws DecodeError instead of reading past the body.
 class ByteReader {
 public:
