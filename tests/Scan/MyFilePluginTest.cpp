@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 using namespace Dmtp;
 
 namespace {
@@ -195,6 +198,23 @@ TEST_F(ScanPlugin, OnlyASuccessfulPushIsAnnounced)
     EXPECT_EQ(logger->lines()[0], QStringLiteral("结束Push文件，类型=Push，文件名=scan001.pdf，结果=类型：Success，信息：操作成功。"));
     EXPECT_EQ(logger->lines()[1], QStringLiteral("结束Push文件，类型=SmallPush，文件名=b.pdf，结果=类型：Exception，信息：disk full"));
     EXPECT_TRUE(logger->lines()[3].startsWith(QStringLiteral("结束Pull文件，类型=SmallPull，文件名=，结果=类型：Error")));
+}
+
+TEST_F(ScanPlugin, TransferMetadataGoesToStandardOutput)
+{
+    std::ostringstream captured;
+    std::streambuf *previous = std::cout.rdbuf(captured.rdbuf());
+    FileTransferringEventArgs with;
+    with.TransferType = TransferType::Push;
+    with.FileInfo = sent("a.pdf");
+    with.Metadata = {{"job", "42"}, {QStringLiteral("用户"), QStringLiteral("张三")}};
+    plugins->RaiseTransferring(client, with);
+    const std::string withMetadata = captured.str();
+    captured.str({});
+    ask(TransferType::Push, "b.pdf");
+    std::cout.rdbuf(previous);
+    EXPECT_EQ(withMetadata, "Key=job,Value=42\nKey=用户,Value=张三\n");
+    EXPECT_EQ(captured.str(), "");
 }
 
 TEST_F(ScanPlugin, RoutesArePermittedAndLogged)
