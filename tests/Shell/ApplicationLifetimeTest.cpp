@@ -1,5 +1,6 @@
 // The real TamSel executable, offscreen, in a home folder of its own: a first instance starts
 // the application (once) and opens its main window; a later one never does.
+#include "OffscreenByDefault.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "Controls/OverlayDialogHostModel.h"
 #include "Controls/QmlTypes.h"
 #include "GlobalData.h"
+#include "OffscreenByDefault.h"
 #include "ShellFakes.h"
 #include "QuickItems.h"
 #include "TestSupport.h"
@@ -21,13 +22,6 @@ namespace {
 using QuickItems::findAll;
 using QuickItems::findOne;
 
-// Test discovery runs this binary at build time, outside ctest's environment: without a display
-// it must still get a platform, before the test entry makes the application object.
-const bool platformChosen = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
 
 bool visibleInWindow(QQuickItem *item)
 {
