@@ -62,6 +62,7 @@ struct ClientOptions {
     int heartbeatPingTimeoutMs = 300;
     int pollMs = 300;
     bool reconnection = true;
+    qint64 idleTransferMs = Dmtp::DmtpFileTransferFeature::HandleIdleTimeoutMs;
 };
 
 // A client with the plug-ins of the application, at test speed.
@@ -75,7 +76,7 @@ protected:
             .SetVerifyToken(options.token)
             .SetMetadata({{"lrrt", "a"}, {"UserId", "1001"}, {"UserName", QStringLiteral("张三")}})
             .ConfigurePlugins([this, options](Dmtp::DmtpPluginManager &plugins) {
-                feature = plugins.Add<Dmtp::DmtpFileTransferFeature>();
+                feature = plugins.Add<Dmtp::DmtpFileTransferFeature>(options.idleTransferMs);
                 saver = plugins.Add<SaveToFolderPlugin>(folder.path());
                 plugins.AddReceived([this](Dmtp::TcpDmtpClient &, Dmtp::DmtpMessageEventArgs &e) {
                     QMutexLocker lock(&mutex);

@@ -95,6 +95,21 @@ TEST_F(DmtpFileTransfer, LinkDroppedMidTransferLeavesNothingAndALaterPushSucceed
     EXPECT_EQ(folderEntries(), QStringList{"big.pdf"});
 }
 
+TEST_F(ClientFixture, AStalledPushIsForgottenWhileTheLinkStays)
+{
+    FakeHostProcess host({"--section-size", "1024"});
+    auto client = makeClient(host.hostAndPort(), {.idleTransferMs = 200});
+    ASSERT_TRUE(connect(*client).ok());
+    QTemporaryDir source;
+    const QString sent = writeFile(source.filePath("slow.pdf"), 5000);
+    host.command("stall-after 2");
+    host.command(QStringLiteral("push %1 slow.pdf").arg(sent));
+    ASSERT_FALSE(host.waitFor("PUSH-STALLED").isEmpty());
+    EXPECT_EQ(folderEntries(), QStringList{"slow.pdf.dmtpfile"});
+    EXPECT_TRUE(TestSupport::runUntil([&] { return folderEntries().isEmpty(); }, 3000));
+    EXPECT_TRUE(client->Online());
+}
+
 // The feature on its own, fed packages directly: what a misbehaving host gets back.
 class DmtpPushChecks : public ClientFixture {
 protected:
@@ -185,6 +200,16 @@ TEST_F(DmtpPushChecks, AWholeFileIsRenamedButNeverOverAnExistingOne)
         std::ignore = QFile::remove(folder.filePath("a.pdf"));
     }
     EXPECT_EQ(folderEntries(), QStringList());
+}
+
+TEST_F(DmtpPushChecks, IdleTransfersAreForgotten)
+{
+    feature = client->PluginManager().Add<Dmtp::DmtpFileTransferFeature>(50);
+    const qint32 handle = announce();
+    EXPECT_EQ(section(handle, 0, 0, 1024, 1024).Header.Status, quint8(Dmtp::Status::Success));
+    TestSupport::runUntil([] { return false; }, 80);
+    EXPECT_EQ(section(handle, 1, 1024, 1024, 1024).Header.Status, quint8(Dmtp::Status::ResourceHandleNotFind));
+    EXPECT_EQ(folderEntries(), QStringList()); // the partial file went with the handle
 }
 
 TEST_F(DmtpPushChecks, BadAnnouncementsAreRefused)

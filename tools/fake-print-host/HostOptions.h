@@ -8,7 +8,8 @@ struct HostOptions {
     bool refuseAll = false;
     bool answerPings = true;
     int sectionSize = 512 * 1024;
-    int cutAfterSections = -1; // drop the link after this many sections of the next push
+    int cutAfterSections = -1;   // drop the link after this many sections of the next push
+    int stallAfterSections = -1; // stop sending (link kept) after this many sections of the next push
     int verifyTimeoutMs = 3000;
     QString pushOnHandshake; // a file sent as a small push to every link that has just verified
 };

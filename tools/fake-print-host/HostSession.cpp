@@ -198,6 +198,7 @@ void HostSession::push(const QString &file, qint64 length, const QString &savePa
     m_push.sectionSize = m_options.sectionSize;
     m_push.sections = qint32(m_push.length / m_push.sectionSize + 1);
     m_push.cutAfter = std::exchange(m_options.cutAfterSections, -1);
+    m_push.stallAfter = std::exchange(m_options.stallAfterSections, -1);
     m_push.startedMs = QDateTime::currentMSecsSinceEpoch();
     if (file.isEmpty()) {
         m_push.pattern.resize(m_push.sectionSize);
@@ -233,6 +234,10 @@ void HostSession::sendSection(qint32 index)
     if (m_push.cutAfter >= 0 && index >= m_push.cutAfter) {
         say(QStringLiteral("PUSH-CUT after=%1").arg(index));
         m_socket->abort();
+        return;
+    }
+    if (m_push.stallAfter >= 0 && index >= m_push.stallAfter) {
+        say(QStringLiteral("PUSH-STALLED after=%1").arg(index));
         return;
     }
     const qint64 offset = qint64(index) * m_push.sectionSize;

@@ -62,6 +62,7 @@ private:
         qint32 sections = 0;
         qint32 handle = 0;
         int cutAfter = -1;
+        int stallAfter = -1;
         qint64 startedMs = 0;
     } m_push;
 };

@@ -5,7 +5,7 @@
 //
 // It prints "LISTENING <port>" once ready, then one line per event. Commands on standard
 // input (one per line) act on every online link:
-//   ping | pong on|off | refuse on|off | section-size N | cut-after N
+//   ping | pong on|off | refuse on|off | section-size N | cut-after N | stall-after N
 //   push FILE SAVEPATH | push-bytes LENGTH SAVEPATH | smallpush FILE SAVEPATH
 //   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | raw HEX
 //   setid NEWID | plain-send PORT LENGTH | sessions | quit
@@ -78,6 +78,8 @@ public:
             m_options.sectionSize = arg(1).toInt();
         } else if (verb == QLatin1String("cut-after")) {
             m_options.cutAfterSections = arg(1).toInt();
+        } else if (verb == QLatin1String("stall-after")) {
+            m_options.stallAfterSections = arg(1).toInt();
         } else if (verb == QLatin1String("plain-send")) {
             plainSend(quint16(arg(1).toUInt()), arg(2).toLongLong());
         } else if (verb == QLatin1String("sessions")) {

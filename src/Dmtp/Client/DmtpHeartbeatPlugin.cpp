@@ -12,7 +12,7 @@ void DmtpHeartbeatPlugin::OnDmtpHandshaked(TcpDmtpClient &client, PluginEventArg
     m_failCount = 0;
     if (!m_timer) {
         // Made here, on the I/O thread, and owned by the session so it dies with it.
-        m_timer = new QTimer(client.m_session);
+        m_timer = new QTimer(client.ioContext());
         QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, &client] { tick(client); });
     }
     m_timer->start(m_tickMs);

@@ -9,7 +9,7 @@ void DmtpReconnectionPlugin::OnDmtpHandshaked(TcpDmtpClient &client, PluginEvent
 {
     m_attempts = 0;
     if (!m_timer) {
-        m_timer = new QTimer(client.m_session);
+        m_timer = new QTimer(client.ioContext());
         QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, &client] { poll(client); });
         m_timer->start(m_intervalMs);
     }

@@ -101,6 +101,8 @@ void TcpDmtpClient::Close(const QString &reason)
     onIo([this, reason] { m_session->close(reason); });
 }
 
+QObject *TcpDmtpClient::ioContext() const { return m_session; }
+
 QString TcpDmtpClient::Id() const
 {
     QMutexLocker lock(&m_idMutex);

@@ -54,12 +54,13 @@ public:
     DmtpPluginManager &PluginManager() { return *m_plugins; }
     DmtpLogger &Logger() { return *m_config.Logger; }
     QThread *ioThread() const { return m_thread.get(); }
+    // An object of the I/O thread that plug-ins give their timers as parent; it goes with the link.
+    QObject *ioContext() const;
     bool onIoThread() const { return QThread::currentThread() == m_thread.get(); }
 
 private:
     friend class DmtpSession;
     friend class DmtpHeartbeatPlugin;
-    friend class DmtpReconnectionPlugin;
     template <typename F>
     void onIo(F &&work);
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace Dmtp {
 
 namespace {
@@ -77,6 +79,16 @@ void DmtpFileTransferFeature::OnDmtpClosed(TcpDmtpClient &, ClosedEventArgs &e)
     e.InvokeNext();
 }
 
+void DmtpFileTransferFeature::OnDmtpHandshaked(TcpDmtpClient &client, PluginEventArgs &e)
+{
+    if (!m_sweep) {
+        m_sweep = new QTimer(client.ioContext());
+        QObject::connect(m_sweep, &QTimer::timeout, m_sweep, [this] { forgetIdle(); });
+        m_sweep->start(int(std::clamp<qint64>(m_idleTimeoutMs / 4, 10, 15'000)));
+    }
+    e.InvokeNext();
+}
+
 std::optional<Frame> DmtpFileTransferFeature::handle(TcpDmtpClient &client, const Frame &frame)
 {
     forgetIdle();
@@ -114,7 +126,7 @@ void DmtpFileTransferFeature::forgetIdle()
 {
     const qint64 now = nowMs();
     for (auto it = m_transfers.begin(); it != m_transfers.end();) {
-        if (now - it.value()->lastActiveMs >= HandleIdleTimeoutMs) {
+        if (now - it.value()->lastActiveMs >= m_idleTimeoutMs) {
             abandon(*it.value());
             it = m_transfers.erase(it);
         } else {

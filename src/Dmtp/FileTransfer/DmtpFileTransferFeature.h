@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+#include <QTimer>
 #include <QVector>
 
 #include <memory>
@@ -15,16 +17,21 @@ namespace Dmtp {
 // in one package); pulls of this computer's files are always refused. Every push is written
 // to "<save path>.dmtpfile" and renamed to the save path only when it arrived whole, and a
 // rename never replaces an existing file.
-class DmtpFileTransferFeature : public DmtpPlugin, public IDmtpReceivedPlugin, public IDmtpClosedPlugin {
+class DmtpFileTransferFeature : public DmtpPlugin,
+                                public IDmtpReceivedPlugin,
+                                public IDmtpClosedPlugin,
+                                public IDmtpHandshakedPlugin {
 public:
     static constexpr qint64 HandleIdleTimeoutMs = 60'000;
     static inline const QString TempSuffix = QStringLiteral(".dmtpfile");
 
-    DmtpFileTransferFeature() = default;
+    explicit DmtpFileTransferFeature(qint64 idleTimeoutMs = HandleIdleTimeoutMs) : m_idleTimeoutMs(idleTimeoutMs) {}
     ~DmtpFileTransferFeature() override;
 
     void OnDmtpReceived(TcpDmtpClient &client, DmtpMessageEventArgs &e) override;
     void OnDmtpClosed(TcpDmtpClient &client, ClosedEventArgs &e) override;
+    // Starts the sweep that forgets idle transfers even when no further request comes.
+    void OnDmtpHandshaked(TcpDmtpClient &client, PluginEventArgs &e) override;
 
     // Handles a file-transfer frame and gives the answer to send, if any. Used by the
     // plug-in point above; callable on its own for tests.
@@ -54,6 +61,8 @@ private:
     void abandon(Transfer &transfer);
     qint32 newHandle() const;
 
+    qint64 m_idleTimeoutMs;
+    QPointer<QTimer> m_sweep;
     QHash<qint32, std::shared_ptr<Transfer>> m_transfers;
 };
 
