@@ -1,7 +1,8 @@
 #include "App.h"
 
+#include "Services/UpdateCheck.h"
+
 QCoro::Task<> App::CheckForUpdatesAsync()
 {
-    // The automatic update check comes with the updater.
-    co_return;
+    co_await UpdateCheck::CheckForUpdatesAsync();
 }
