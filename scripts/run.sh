@@ -1,17 +1,45 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and starts it.
+# Unless TAMSEL_API_ORIGIN names a print service, the client is built against the local fake
+# print service and fake print host (scripts/run.d), which this script starts and stops.
 # Without a display it runs under xvfb-run, saves a picture of the main window to
 # build/screenshot.png and ends (TAMSEL_KEEP_RUNNING=1 keeps it running until Ctrl-C).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target TamSel
+
+use_fakes=0
+[ -z "${TAMSEL_API_ORIGIN:-}" ] && use_fakes=1
+stop_fakes() {
+    if [ "$use_fakes" = 1 ]; then
+        stop_fake_print_host 2>/dev/null || true
+        stop_fake_print_service 2>/dev/null || true
+    fi
+}
+trap stop_fakes EXIT
+targets=(TamSel)
+if [ "$use_fakes" = 1 ]; then
+    for fragment in "$root"/scripts/run.d/*.sh; do
+        [ -e "$fragment" ] || continue
+        # shellcheck source=/dev/null
+        source "$fragment"
+    done
+    targets+=(fake-print-service fake-print-host)
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_API_ORIGIN="$TAMSEL_API_ORIGIN"
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
 client="$root/build/src/TamSel.Desktop/TamSel"
 
+if [ "$use_fakes" = 1 ]; then
+    start_fake_print_service "$root/build"
+    start_fake_print_host "$root/build" || echo "Running without the fake print host" >&2
+fi
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec "$client" "$@"
+    "$client" "$@"
+    exit $?
 fi
 
 screenshot="$root/build/screenshot.png"
