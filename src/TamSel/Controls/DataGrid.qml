@@ -114,8 +114,16 @@ Item {
             Accessible.role: Accessible.Cell
             Accessible.name: column.button !== undefined ? column.button : display
 
+            // A column of its own look: the page's component, reaching the row as
+            // `parent.rowObject`.
+            Loader {
+                readonly property var rowObject: cell.rowObject
+                anchors.fill: parent
+                active: cell.column.delegate !== undefined
+                sourceComponent: cell.column.delegate ?? null
+            }
             Text {
-                visible: cell.column.button === undefined
+                visible: cell.column.button === undefined && cell.column.delegate === undefined
                 anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight

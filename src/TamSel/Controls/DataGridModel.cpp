@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QMetaProperty>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -50,19 +52,34 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataGridModel::cellValue(int row, int column) const
 {
-    const QVariant &item = m_rows.at(m_order.at(row));
     const QString property = m_columns.at(column).value(QStringLiteral("property")).toString();
     if (property.isEmpty())
         return {};
-    QObject *object = item.value<QObject *>();
-    return object ? object->property(property.toUtf8().constData()) : item.toMap().value(property);
+    return rowProperty(m_rows.at(m_order.at(row)), property);
+}
+
+QVariant DataGridModel::rowProperty(const QVariant &row, const QString &property)
+{
+    if (QObject *object = row.value<QObject *>())
+        return object->property(property.toUtf8().constData());
+    // A gadget value (a list page's rows): read through its meta-object.
+    if (const QMetaObject *meta = row.metaType().metaObject(); meta && !(row.metaType().flags() & QMetaType::PointerToQObject)) {
+        const int index = meta->indexOfProperty(property.toUtf8().constData());
+        return index >= 0 ? meta->property(index).readOnGadget(row.constData()) : QVariant();
+    }
+    return row.toMap().value(property);
 }
 
 QString DataGridModel::displayText(const QVariant &value)
 {
-    // Dates carry no format of their own: the regional settings' short date and time.
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+    // Dates carry no format of their own: the regional settings' general form, the short date
+    // with the long time (seconds, no time zone), as Windows shows a date-time by default.
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QLocale locale;
+        QString time = locale.timeFormat(QLocale::LongFormat);
+        time.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).remove(QRegularExpression(QStringLiteral("\\(\\)")));
+        return locale.toString(value.toDateTime(), locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed());
+    }
     return value.toString();
 }
 
@@ -102,7 +119,8 @@ void DataGridModel::toggleSort(int column)
 {
     if (column < 0 || column >= m_columns.size())
         return;
-    if (m_columns.at(column).contains(QStringLiteral("button")))
+    if (m_columns.at(column).contains(QStringLiteral("button")) ||
+        m_columns.at(column).contains(QStringLiteral("delegate")))
         return;
     m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
     m_sortColumn = column;
@@ -148,12 +166,8 @@ void DataGridModel::applySort()
     const QByteArray property =
         m_columns.at(m_sortColumn).value(QStringLiteral("property")).toString().toUtf8();
     QList<QVariant> values(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QVariant &item = m_rows.at(i);
-        QObject *object = item.value<QObject *>();
-        values[i] = object ? object->property(property.constData())
-                           : item.toMap().value(QString::fromUtf8(property));
-    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        values[i] = rowProperty(m_rows.at(i), QString::fromUtf8(property));
     const bool ascending = m_sortAscending;
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
         const QPartialOrdering order = QVariant::compare(values[a], values[b]);

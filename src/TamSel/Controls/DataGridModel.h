@@ -10,7 +10,9 @@
 class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
     // Each column: {"title": header text, "property": the row's property to show, and for
-    // button columns "button": button text, "command": the row's command property}.
+    // button columns "button": button text, "command": the row's command property; or
+    // "delegate": a Component that the cell shows, whose parent offers `rowObject`}.
+    // Rows are QObjects, maps or gadget values.
     Q_PROPERTY(QVariantList columns READ columns WRITE setColumns NOTIFY columnsChanged)
     Q_PROPERTY(QVariantList rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortChanged)
@@ -51,6 +53,7 @@ Q_SIGNALS:
 
 private:
     QVariant cellValue(int row, int column) const;
+    static QVariant rowProperty(const QVariant &row, const QString &property);
     void applySort();
 
     QList<QVariantMap> m_columns;

@@ -43,6 +43,11 @@ const IconNameToPathConverter::Dictionary &IconNameToPathConverter::iconDictiona
              QStringLiteral("M14 2a10 10 0 1 0 8 14A8 8 0 0 1 14 2z")},
             {QStringLiteral("SemiIconDesktop"),
              QStringLiteral("M2 3h20v14H2z M4 5v10h16V5z M8 19h8v2H8z")},
+            // The printers page's row buttons.
+            {QStringLiteral("SemiIconPlus"), QStringLiteral("M11 4h2v7h7v2h-7v7h-2v-7H4v-2h7z")},
+            {QStringLiteral("SemiIconEyeOpened"),
+             QStringLiteral("M12 5c5 0 9 4 11 7-2 3-6 7-11 7S3 15 1 12c2-3 6-7 11-7z "
+                            "M12 8.5a3.5 3.5 0 1 0 0 7a3.5 3.5 0 1 0 0-7z")},
         },
     };
     return dictionary;
