@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import TamSel
+
+// The printers page: the user's printers with an add (or view) button per row, and on Windows
+// the buttons that repair the faults which stop adding a shared printer.
+Item {
+    id: page
+    property var viewModel: null
+
+    // A filled button in one of the theme's colours.
+    component SolidButton: Button {
+        id: solid
+        property color fill: Theme.primary
+        property var command: null
+        Layout.margins: 4
+        enabled: command ? command.canExecute : false
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+        onClicked: if (command) command.execute()
+        contentItem: Text {
+            text: solid.text
+            color: "white"
+            font: solid.font
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 4
+            color: solid.fill
+            opacity: solid.enabled ? (solid.down ? 0.8 : 1) : 0.5
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Row {
+            Layout.preferredHeight: 30
+            Layout.alignment: Qt.AlignLeft
+            spacing: 26
+            Text {
+                text: "打印机列表"
+                font.pixelSize: 18
+                color: Theme.foreground
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                anchors.baseline: parent.children[0].baseline
+                text: "打印时别选错哦"
+                font.pixelSize: 16
+                color: "#FF008000"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        DataGrid {
+            id: myDataGrid
+            objectName: "myDataGrid"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 300
+            Layout.topMargin: 8
+            Layout.rightMargin: 8
+            Layout.bottomMargin: 8
+            accessibleName: "打印机列表"
+            defaultColumnWidth: Math.max(160, width - 190)
+            rows: page.viewModel ? page.viewModel.Printers : []
+            columns: [
+                { title: "名称", property: "NameAndIP" },
+                { title: "操作", width: 180, delegate: actionsCell }
+            ]
+        }
+
+        // Repairs of Windows' printer-sharing faults; buttons 1 and 3 store the same guest
+        // credential for the print host clicked last.
+        Flow {
+            objectName: "repairButtons"
+            Layout.fillWidth: true
+            visible: Qt.platform.os === "windows"
+            SolidButton { text: "0x00000709"; fill: Theme.danger; command: page.viewModel ? page.viewModel.Fix0x709 : null }
+            SolidButton { text: "你不能访问此共享文件夹"; fill: Theme.warning; command: page.viewModel ? page.viewModel.FixGroupPolicy : null }
+            SolidButton { text: "弹出输入账号密码窗口"; fill: Theme.grey; command: page.viewModel ? page.viewModel.Fix0x709 : null }
+            SolidButton { text: "出现了扩展错误"; fill: Theme.primary; command: page.viewModel ? page.viewModel.FixExtendError : null }
+            SolidButton { text: "0x00000bc4 找不到打印机"; fill: Theme.danger; command: page.viewModel ? page.viewModel.Fix0xbcPrinterNotFound : null }
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+
+    // The row's "添加" (not added yet) or "查看" (added) button.
+    Component {
+        id: actionsCell
+        Row {
+            readonly property var row: parent ? parent.rowObject : null
+            readonly property var command: page.viewModel ? page.viewModel.AddPrinter : null
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            leftPadding: 4
+            IconButton {
+                objectName: "addButton"
+                text: "添加"
+                iconName: "SemiIconPlus"
+                visible: row ? Converters.statusToAddVisible(row.Status) : false
+                enabled: parent.command ? parent.command.canExecute : false
+                onClicked: parent.command.execute(row.NameAndIP)
+            }
+            IconButton {
+                objectName: "viewButton"
+                text: "查看"
+                iconName: "SemiIconEyeOpened"
+                visible: row ? Converters.printerStateToView(row.Status) : false
+                enabled: parent.command ? parent.command.canExecute : false
+                onClicked: parent.command.execute(row.printerName)
+            }
+        }
+    }
+}
