@@ -117,6 +117,8 @@ void App::NativeMenuItem_Click()
     if (window->windowStates() != Qt::WindowNoState) {
         window->setWindowStates(Qt::WindowNoState);
         window->requestActivate();
+        // Windows lets a background process take the foreground only this way.
+        Platform::bringWindowToFront(reinterpret_cast<void *>(window->winId()));
     }
 }
 
