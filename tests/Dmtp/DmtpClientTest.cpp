@@ -92,7 +92,7 @@ TEST_F(DmtpClient, HeartbeatGivesUpAndReconnectionBringsTheLinkBack)
     host.command("pong off");
     // Four failed heartbeats in a row take the link offline (the socket stays open).
     EXPECT_TRUE(TestSupport::runUntil([&] { return !client->Online(); }, 8000));
-    EXPECT_GE(host.count("CLIENT-PING"), 4);
+    EXPECT_GE(host.countAtLeast("CLIENT-PING", 4), 4);
     host.command("pong on");
     // The poll finds the link lost and shakes hands again on the same connection.
     EXPECT_FALSE(host.waitFor("HANDSHAKE id=01-00-00-00", 8000).isEmpty());

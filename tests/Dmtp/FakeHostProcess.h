@@ -69,6 +69,13 @@ public:
         return n;
     }
 
+    // Waits until `n` lines start with `prefix` (the host's output arrives after its bytes do).
+    int countAtLeast(const QString &prefix, int n, int timeoutMs = 3000)
+    {
+        TestSupport::runUntil([&] { return count(prefix) >= n; }, timeoutMs);
+        return count(prefix);
+    }
+
     const QStringList &lines() const { return m_lines; }
     void kill()
     {
