@@ -13,6 +13,9 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv)
 {
+    // Tests never need a display; one who wants to watch a window sets QT_QPA_PLATFORM.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
