@@ -244,7 +244,7 @@ fs::path UpdateManager::packagePath(const ReleaseAsset &asset) const
     return m_layout->packages / pathFromUtf8(storedFileName(QString::fromStdString(asset.fileName)).toStdString());
 }
 
-QCoro::Task<QByteArray> UpdateManager::fetch(const QUrl &url)
+QCoro::Task<QByteArray> UpdateManager::fetch(QUrl url)
 {
     if (!isAllowedUpdateAddress(url))
         throw UpdateError("Refusing to fetch the feed over an insecure address: " + url.toString().toStdString());
@@ -265,7 +265,8 @@ QCoro::Task<QByteArray> UpdateManager::fetch(const QUrl &url)
 QCoro::Task<std::optional<ReleaseAsset>> UpdateManager::CheckForUpdatesAsync()
 {
     requireInstalled();
-    const QByteArray index = co_await fetch(indexUrl());
+    const QUrl address = indexUrl();
+    const QByteArray index = co_await fetch(address);
     const auto assets = parseReleaseFeed(std::string_view(index.constData(), static_cast<std::size_t>(index.size())));
     co_return chooseUpdate(m_layout->manifest.version, assets);
 }

@@ -49,7 +49,7 @@ public:
 
 private:
     void requireInstalled() const;
-    QCoro::Task<QByteArray> fetch(const QUrl &url);
+    QCoro::Task<QByteArray> fetch(QUrl url);
 
     QUrl m_feedUrl;
     std::optional<InstalledLayout> m_layout;

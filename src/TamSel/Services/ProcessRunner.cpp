@@ -1,0 +1,44 @@
+#include "ProcessRunner.h"
+
+#include <QCoroProcess>
+#include <QProcess>
+
+namespace {
+
+class SystemProcessRunner : public ProcessRunner {
+public:
+    Platform::ElevatedStartResult startElevated(const QString &program, const QString &arguments) override
+    {
+        return Platform::startElevated(program.toStdString(), arguments.toStdString());
+    }
+
+    QCoro::Task<std::optional<int>> run(const QString &program, const QString &arguments) override
+    {
+        QProcess process;
+        process.setProgram(program);
+#ifdef Q_OS_WIN
+        // The argument text goes to the program exactly as written, quotes included.
+        process.setNativeArguments(arguments);
+#else
+        process.setArguments(QProcess::splitCommand(arguments));
+#endif
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start();
+        if (!co_await qCoro(process).waitForStarted(-1))
+            co_return std::nullopt;
+        co_await qCoro(process).waitForFinished(-1);
+        if (process.exitStatus() != QProcess::NormalExit)
+            co_return -1;
+        co_return process.exitCode();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<ProcessRunner> systemProcessRunner()
+{
+    static const auto runner = std::make_shared<SystemProcessRunner>();
+    return runner;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// How the system repairs and start with the computer start Windows' own tools. Tests hand in
+// a fake that records what would have been started.
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+
+    // Starts `program` with the argument text `arguments`, unchanged, through the shell with
+    // administrator rights and no window; does not wait for it.
+    virtual Platform::ElevatedStartResult startElevated(const QString &program, const QString &arguments) = 0;
+
+    // Starts `program` directly with the argument text `arguments`, unchanged: no window, its
+    // output redirected and not read, no elevation. Waits for its end without blocking the
+    // thread; yields its exit code, or nothing when it could not be started.
+    virtual QCoro::Task<std::optional<int>> run(const QString &program, const QString &arguments) = 0;
+};
+
+// The runner of the real system.
+std::shared_ptr<ProcessRunner> systemProcessRunner();

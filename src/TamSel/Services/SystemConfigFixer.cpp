@@ -1,0 +1,234 @@
+#include "SystemConfigFixer.h"
+
+#include "Log.h"
+#include "MessageBus.h"
+#include "Platform.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+const QString LanmanParameters = QStringLiteral(R"(HKLM\SYSTEM\CurrentControlSet\Services\LanmanWorkstation\Parameters)");
+const QString LanmanParametersLong =
+    QStringLiteral(R"(HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\LanmanWorkstation\Parameters)");
+const QString PrintersRpcPolicy = QStringLiteral(R"(HKLM\SOFTWARE\Policies\Microsoft\Windows NT\Printers\RPC)");
+const QString RunKey = QStringLiteral(R"(HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run)");
+
+const QString RepairFailed = QStringLiteral("修复时出错: ");
+const QString Repaired = QStringLiteral("修复成功！");
+
+SystemConfigFixer::Environment &environment()
+{
+    static SystemConfigFixer::Environment current = SystemConfigFixer::SystemEnvironment();
+    return current;
+}
+
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// "add", the key in double quotes, then the rest (which begins with a space).
+QString registryAdd(const QString &key, const QString &rest) { return QStringLiteral("add ") + quoted(key) + rest; }
+
+QString executablePathOrFail()
+{
+    const auto path = environment().executablePath ? environment().executablePath() : std::nullopt;
+    if (!path || path->isEmpty())
+        throw std::runtime_error("无法获取当前程序路径");
+    return *path;
+}
+
+// The path as one word of a desktop entry's Exec line: quoted, with the characters the
+// quoting gives meaning escaped, then with the entry's own escapes.
+QString desktopExecWord(const QString &path)
+{
+    QString word;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            word += QLatin1Char('\\');
+        word += c;
+    }
+    word = quoted(word);
+    word.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    word.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return word;
+}
+
+} // namespace
+
+SystemConfigFixer::Environment SystemConfigFixer::SystemEnvironment()
+{
+    Environment system;
+    system.executablePath = []() -> std::optional<QString> {
+        if (const auto path = Platform::currentExecutablePath(); path && !path->empty())
+            return QString::fromStdString(*path);
+        const QString reported = QCoreApplication::applicationFilePath();
+        if (!reported.isEmpty())
+            return QDir::toNativeSeparators(reported);
+        return std::nullopt;
+    };
+    system.autostartFolder = [] {
+        const std::string config = Platform::knownFolderPath(Platform::KnownFolder::RoamingAppData);
+        return config.empty() ? QString() : QString::fromStdString(config) + QStringLiteral("/autostart");
+    };
+    return system;
+}
+
+void SystemConfigFixer::SetEnvironment(Environment replacement) { environment() = std::move(replacement); }
+
+QCoro::Task<bool> SystemConfigFixer::RunElevatedCommandAsync(QString fileName, QString arguments)
+{
+    try {
+        const auto runner = environment().runner;
+        if (runner->startElevated(fileName, arguments) != Platform::ElevatedStartResult::Started)
+            co_return false;
+        QTimer settle;
+        settle.setSingleShot(true);
+        // A coarse timer may fire 5 % early; the commands must stay at least the settle time apart.
+        settle.setTimerType(Qt::PreciseTimer);
+        settle.start(environment().settleTime);
+        co_await qCoro(&settle).waitForTimeout();
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> SystemConfigFixer::ApplyInsecureGuestAuthFix()
+{
+    // Each command in a named local: GCC 12 mishandles temporaries inside a co_await operand.
+    const QString regExe = QStringLiteral("reg.exe");
+    const QString scExe = QStringLiteral("sc.exe");
+    const QString allowGuests = registryAdd(LanmanParameters, QStringLiteral(" /v AllowInsecureGuestAuth /t REG_DWORD /d 1 /f"));
+    const QString stopService = QStringLiteral("stop LanmanWorkstation");
+    const QString startService = QStringLiteral("start LanmanWorkstation");
+
+    const bool allowed = co_await RunElevatedCommandAsync(regExe, allowGuests);
+    if (!allowed) {
+        ShowMessage(QStringLiteral("无法修改系统注册表。需要管理员权限哦。"));
+        co_return false;
+    }
+    const bool stopped = co_await RunElevatedCommandAsync(scExe, stopService);
+    if (!stopped) {
+        ShowMessage(QStringLiteral("无法停止 Lanman 服务。请确保以管理员身份运行。"));
+        co_return false;
+    }
+    const bool started = co_await RunElevatedCommandAsync(scExe, startService);
+    if (!started) {
+        ShowMessage(QStringLiteral("无法启动 Lanman 服务。配置可能未生效。"));
+        co_return false;
+    }
+    ShowMessage(QStringLiteral("系统配置已更新！请重新双击添加打印机。"));
+    co_return true;
+}
+
+QCoro::Task<QString> SystemConfigFixer::Fix0xbcRpcOverNamedPipes()
+{
+    const QString reg = QStringLiteral("reg");
+    const QString namedPipes = registryAdd(PrintersRpcPolicy, QStringLiteral(" /v RpcOverNamedPipes /t REG_DWORD /d 1 /f"));
+    const QString overTcp = registryAdd(PrintersRpcPolicy, QStringLiteral(" /v RpcOverTcp /t REG_DWORD /d 0 /f"));
+    try {
+        const bool pipesSet = co_await RunElevatedCommandAsync(reg, namedPipes);
+        if (!pipesSet)
+            co_return QStringLiteral("设置 RpcOverNamedPipes 失败！");
+        const bool tcpSet = co_await RunElevatedCommandAsync(reg, overTcp);
+        if (!tcpSet)
+            co_return QStringLiteral("设置 RpcOverTcp 失败！");
+        co_return Repaired;
+    } catch (...) {
+        Log::error("Failed to Fix0xbcRpcOverNamedPipes", std::current_exception());
+        co_return RepairFailed + Log::describe(std::current_exception());
+    }
+}
+
+QCoro::Task<QString> SystemConfigFixer::ModifyRegistryExtendError()
+{
+    const QString reg = QStringLiteral("reg");
+    const QString signature =
+        registryAdd(LanmanParametersLong, QStringLiteral(" /v RequireSecuritySignature /t REG_DWORD /d 0 /f"));
+    const QString allowGuests = registryAdd(LanmanParametersLong, QStringLiteral(" /v AllowInsecureGuestAuth /t REG_DWORD /d 1 /f"));
+    try {
+        const bool signatureSet = co_await RunElevatedCommandAsync(reg, signature);
+        if (!signatureSet)
+            co_return QStringLiteral("设置 RequireSecuritySignature 失败！");
+        const bool guestsSet = co_await RunElevatedCommandAsync(reg, allowGuests);
+        if (!guestsSet)
+            co_return QStringLiteral("设置 AllowInsecureGuestAuth 失败！");
+        co_return Repaired;
+    } catch (...) {
+        Log::error("Failed to modify registry.extend", std::current_exception());
+        co_return RepairFailed + Log::describe(std::current_exception());
+    }
+}
+
+void SystemConfigFixer::ShowMessage(const QString &message) { MessageBus::instance().send(QStringLiteral("Toast"), message); }
+
+QString SystemConfigFixer::AutoStartArguments(bool enable, const QString &executablePath)
+{
+    const QString valueName = quoted(QString::fromLatin1(AppName));
+    if (enable)
+        return QStringLiteral("add %1 /v %2 /t REG_SZ /d %3 /f").arg(quoted(RunKey), valueName, quoted(executablePath));
+    return QStringLiteral("delete %1 /v %2 /f").arg(quoted(RunKey), valueName);
+}
+
+QCoro::Task<bool> SystemConfigFixer::SetAutoStartAsync(bool enable)
+{
+#ifdef Q_OS_WIN
+    return SetAutoStartInRunKeyAsync(enable);
+#else
+    return SetAutoStartInDesktopAutostartAsync(enable);
+#endif
+}
+
+QCoro::Task<bool> SystemConfigFixer::SetAutoStartInRunKeyAsync(bool enable)
+{
+    std::optional<int> exitCode;
+    try {
+        const QString program = QStringLiteral("reg.exe");
+        const QString arguments = AutoStartArguments(enable, executablePathOrFail());
+        const auto runner = environment().runner;
+        exitCode = co_await runner->run(program, arguments);
+    } catch (...) {
+        ShowMessage(QStringLiteral("设置开机启动失败: ") + Log::describe(std::current_exception()));
+        co_return false;
+    }
+    if (!exitCode)
+        co_return false;
+    // Deleting a value that is not there ends with 1: switched off all the same.
+    co_return *exitCode == 0 || (!enable && *exitCode == 1);
+}
+
+QCoro::Task<bool> SystemConfigFixer::SetAutoStartInDesktopAutostartAsync(bool enable)
+{
+    try {
+        const QString folder = environment().autostartFolder ? environment().autostartFolder() : QString();
+        if (folder.isEmpty())
+            throw std::runtime_error("无法找到自动启动文件夹");
+        const QString entry = folder + QLatin1Char('/') + QString::fromLatin1(AppName) + QStringLiteral(".desktop");
+        if (!enable) {
+            // An entry that is not there counts as switched off.
+            co_return !QFile::exists(entry) || QFile::remove(entry);
+        }
+        const QString executable = executablePathOrFail();
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(("无法创建文件夹 " + folder).toStdString());
+        QSaveFile file(entry);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=岚锐泊川\nExec=%1\nTerminal=false\n"
+                                  "X-GNOME-Autostart-enabled=true\n")
+                       .arg(desktopExecWord(executable))
+                       .toUtf8());
+        if (!file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        co_return true;
+    } catch (...) {
+        ShowMessage(QStringLiteral("设置开机启动失败: ") + Log::describe(std::current_exception()));
+        co_return false;
+    }
+}
