@@ -4,6 +4,7 @@
 #include "InstanceHandOver.h"
 #include "Log.h"
 #include "LoggingConfiguration.h"
+#include "PendingUpdate.h"
 #include "Platform.h"
 #include "StartupHook.h"
 
@@ -42,6 +43,12 @@ int Program::Main(int argc, char **argv)
             Log::error("The start-up hook's version does not parse");
         return *exitCode;
     }
+    // A downloaded release still waiting to be installed goes in first: the update helper
+    // installs it once this process has ended and starts the program again with the same
+    // arguments.
+    if (const auto exitCode = Updater::runPendingUpdate(argumentsOf(argc, argv),
+                                                        [](const std::string &line) { Log::info(line); }))
+        return *exitCode;
 
     instanceLock = Platform::acquireSingleInstanceLock(SingleInstanceLockName);
     if (!instanceLock) {

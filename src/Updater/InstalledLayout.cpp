@@ -1,6 +1,7 @@
 #include "InstalledLayout.h"
 
 #include "PackageArchive.h"
+#include "PathText.h"
 
 #include <fstream>
 #include <sstream>
@@ -29,7 +30,7 @@ std::optional<PackageManifest> readManifestFile(const fs::path &file)
 
 bool isDeltaPackage(const fs::path &file)
 {
-    const std::string stem = file.stem().string();
+    const std::string stem = utf8Text(file.stem());
     return stem.size() >= 6 && stem.compare(stem.size() - 6, 6, "-delta") == 0;
 }
 

@@ -99,7 +99,7 @@ void writeBytes(const fs::path &target, const std::string &bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw UpdateError("Cannot write " + target.string());
+        throw UpdateError("Cannot write " + utf8Text(target));
 }
 
 } // namespace
@@ -116,12 +116,12 @@ PackageArchive::PackageArchive(const fs::path &file) : m_file(file)
     functions.zerror_file = errorFile;
     m_zip = unzOpen2_64(&m_file, &functions);
     if (!m_zip)
-        throw UpdateError("Not a readable package: " + file.string());
+        throw UpdateError("Not a readable package: " + utf8Text(file));
     for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
         unz_file_info64 info{};
         char name[4096];
         if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw UpdateError("Damaged package directory: " + file.string());
+            throw UpdateError("Damaged package directory: " + utf8Text(file));
         m_names.emplace_back(name);
         // Unix permission bits, when the packer recorded them.
         m_modes.push_back((info.version >> 8) == 3 ? (info.external_fa >> 16) & 07777 : 0);
@@ -179,7 +179,7 @@ void PackageArchive::extractApplication(const fs::path &folder)
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        throw UpdateError("Cannot make " + folder.string() + ": " + error.message());
+        throw UpdateError("Cannot make " + utf8Text(folder) + ": " + error.message());
 
     for (const auto &name : m_names) {
         if (name.find('/') == std::string::npos && endsWith(name, ".nuspec")) {
@@ -216,7 +216,7 @@ void PackageArchive::extractApplication(const fs::path &folder)
         // The target is relative to the link's folder and must stay inside the application.
         const auto resolved = safeRelativePath((link.parent_path() / utf8Path(target)).generic_string());
         if (!resolved)
-            throw UpdateError("Package link outside the application folder: " + link.string());
+            throw UpdateError("Package link outside the application folder: " + utf8Text(link));
         fs::create_directories((folder / link).parent_path(), error);
         const bool toFolder = !target.empty() && target.back() == '/';
         fs::path linkTarget = utf8Path(toFolder ? target.substr(0, target.size() - 1) : target);
@@ -225,7 +225,7 @@ void PackageArchive::extractApplication(const fs::path &folder)
         else
             fs::create_symlink(linkTarget, folder / link, error);
         if (error)
-            throw UpdateError("Cannot make link " + link.string() + ": " + error.message());
+            throw UpdateError("Cannot make link " + utf8Text(link) + ": " + error.message());
     }
 }
 

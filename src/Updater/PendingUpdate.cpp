@@ -34,7 +34,7 @@ void removeOtherPackages(const InstalledLayout &layout, const std::optional<Loca
         const fs::path file = it->path();
         if (file.extension() != ".nupkg")
             continue;
-        const std::string stem = file.stem().string();
+        const std::string stem = utf8Text(file.stem());
         const bool delta = stem.size() >= 6 && stem.compare(stem.size() - 6, 6, "-delta") == 0;
         const auto manifest = delta ? std::nullopt : readPackageManifest(file);
         const bool keep = manifest
