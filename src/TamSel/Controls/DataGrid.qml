@@ -128,6 +128,11 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 text: cell.display
+                // A column may ask for a text size of its own ("fontSize", in pixels).
+                Binding on font.pixelSize {
+                    when: cell.column.fontSize !== undefined
+                    value: cell.column.fontSize ?? 0
+                }
                 color: Theme.foreground
             }
             Button {

@@ -11,7 +11,8 @@ class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
     // Each column: {"title": header text, "property": the row's property to show, and for
     // button columns "button": button text, "command": the row's command property; or
-    // "delegate": a Component that the cell shows, whose parent offers `rowObject`}.
+    // "delegate": a Component that the cell shows, whose parent offers `rowObject`; optional
+    // "width" and "fontSize" in pixels}.
     // Rows are QObjects, maps or gadget values.
     Q_PROPERTY(QVariantList columns READ columns WRITE setColumns NOTIFY columnsChanged)
     Q_PROPERTY(QVariantList rows READ rows WRITE setRows NOTIFY rowsChanged)
