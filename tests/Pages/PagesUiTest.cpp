@@ -281,12 +281,13 @@ TEST_F(PagesUiTest, MyDevicesPageShowsTheUserAndUnlinksBehindItsConfirmation)
     TestSupport::runUntil([] { return false; }, 50);
     EXPECT_GT(corp->property("lineCount").toInt(), 1);
 
-    MyDeviceViewViewModel next;
+    auto next = std::make_unique<MyDeviceViewViewModel>();
     QQuickItem *slot = findAll(window->contentItem(), QStringLiteral("contentSlot")).value(0);
-    window->setProperty("viewModel", QVariant::fromValue<QObject *>(&next));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return next.toastManager() != nullptr; }, 3000));
-    EXPECT_EQ(next.toastManager(), page.toastManager());
+    window->setProperty("viewModel", QVariant::fromValue<QObject *>(next.get()));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return next->toastManager() != nullptr; }, 3000));
+    EXPECT_EQ(next->toastManager(), page.toastManager());
     window->setProperty("viewModel", QVariant::fromValue<QObject *>(&page));
+    next.reset(); // replaced, as the navigation does
     ASSERT_TRUE(TestSupport::runUntil([&] { return slot->property("view").value<QQuickItem *>() != nullptr; }));
 
     MyDeviceItem device;

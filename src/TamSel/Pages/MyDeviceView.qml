@@ -66,7 +66,7 @@ Item {
                 rows: page.viewModel ? page.viewModel.Devices : []
                 columns: [
                     { title: "名称", property: "computerName" },
-                    { title: "最后一次登录时间", property: "lastLoginTime", width: 150 },
+                    { title: "最后一次登录时间", property: "lastLoginTime", width: 150, fontSize: 12 },
                     { title: "操作", width: 90, delegate: unlinkCell }
                 ]
             }

@@ -39,7 +39,7 @@ Item {
                 rows: page.viewModel ? page.viewModel.Files : []
                 columns: [
                     { title: "文档名", property: "document" },
-                    { title: "提交时间", property: "SubmitTime", width: 150 },
+                    { title: "提交时间", property: "SubmitTime", width: 150, fontSize: 12 },
                     { title: "操作", width: 110, delegate: cancelCell }
                 ]
             }

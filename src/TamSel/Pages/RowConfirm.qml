@@ -42,6 +42,7 @@ Item {
         objectName: "rowConfirmPopup"
         x: button.x
         y: button.y + button.height
+        margins: 4 // stays inside the window beside a grid's last column
         title: cell.title
         text: cell.text
         onConfirmed: cell.confirmed()
