@@ -194,39 +194,38 @@ QCoro::Task<LoginAnswer> CustomDemoDialogViewModel::phoneRequest()
 
 QCoro::Task<> CustomDemoDialogViewModel::TryLogin()
 {
-    QPointer<CustomDemoDialogViewModel> self(this);
-    setIsLoading(true);
     m_wechatLogin = false;
-    try {
-        if (companyChosenOrToast()) {
-            LoginAnswer answer = co_await phoneRequest();
-            if (!self)
-                co_return;
-            co_await handleAnswer(std::move(answer), SavingRule::WhenChecked);
-        }
-    } catch (const std::exception &failure) {
-        if (self)
-            toast(FailurePrefix + QString::fromUtf8(failure.what()));
-    }
-    if (self)
-        setIsLoading(false);
+    return attempt(SavingRule::WhenChecked);
 }
 
 QCoro::Task<> CustomDemoDialogViewModel::TryLoginStep2()
+{
+    return attempt(SavingRule::WhenCheckedAndAccountGiven);
+}
+
+QCoro::Task<LoginAnswer> CustomDemoDialogViewModel::companyStepRequest()
+{
+    // A WeChat sign-in confirms its company with the first step's token (the API sends it).
+    if (m_wechatLogin && m_showCompanyListBox)
+        return m_environment.api.loginByWechatStep2(CompanyStepState, computerName(), m_selectedCompanyName);
+    return phoneRequest();
+}
+
+QCoro::Task<> CustomDemoDialogViewModel::attempt(SavingRule saving)
 {
     QPointer<CustomDemoDialogViewModel> self(this);
     setIsLoading(true);
     try {
         if (companyChosenOrToast()) {
+            // Two plain co_awaits: GCC 12 mishandles a co_await on a conditional expression.
             LoginAnswer answer;
-            if (m_wechatLogin && m_showCompanyListBox)
-                answer = co_await m_environment.api.loginByWechatStep2(CompanyStepState, computerName(),
-                                                                       m_selectedCompanyName);
-            else
+            if (saving == SavingRule::WhenChecked)
                 answer = co_await phoneRequest();
+            else
+                answer = co_await companyStepRequest();
             if (!self)
                 co_return;
-            co_await handleAnswer(std::move(answer), SavingRule::WhenCheckedAndAccountGiven);
+            co_await handleAnswer(std::move(answer), saving);
         }
     } catch (const std::exception &failure) {
         if (self)

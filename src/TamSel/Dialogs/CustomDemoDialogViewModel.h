@@ -124,6 +124,10 @@ private:
     // "请选择登录目标" when the company list is shown without a choice; tells whether to go on.
     bool companyChosenOrToast();
     QCoro::Task<LoginAnswer> phoneRequest();
+    QCoro::Task<LoginAnswer> companyStepRequest();
+    // One sign-in attempt: "登录" (phone, saving when checked) or "点我登录" (the company step,
+    // saving when checked and a phone number was typed).
+    QCoro::Task<> attempt(SavingRule saving);
     QCoro::Task<> handleAnswer(LoginAnswer answer, SavingRule saving);
     void handleWechatAnswer(const LoginAnswer &answer);
     void toast(const QString &text);
