@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -127,43 +129,53 @@ QCoro::Task<bool> SystemConfigFixer::ApplyInsecureGuestAuthFix()
     co_return true;
 }
 
+namespace {
+
+struct RepairStep {
+    QString program;
+    QString arguments;
+    QString failureText; // what the user reads when this step is not started
+};
+
+// The registry repairs that answer with a text: their steps one after another, stopping at the
+// first one not started.
+QCoro::Task<QString> runTextRepair(std::vector<RepairStep> steps, std::string_view failureLogText)
+{
+    try {
+        for (const RepairStep &step : steps) {
+            const bool started = co_await SystemConfigFixer::RunElevatedCommandAsync(step.program, step.arguments);
+            if (!started)
+                co_return step.failureText;
+        }
+        co_return Repaired;
+    } catch (...) {
+        Log::error(failureLogText, std::current_exception());
+        co_return RepairFailed + Log::describe(std::current_exception());
+    }
+}
+
+} // namespace
+
 QCoro::Task<QString> SystemConfigFixer::Fix0xbcRpcOverNamedPipes()
 {
     const QString reg = QStringLiteral("reg");
-    const QString namedPipes = registryAdd(PrintersRpcPolicy, QStringLiteral(" /v RpcOverNamedPipes /t REG_DWORD /d 1 /f"));
-    const QString overTcp = registryAdd(PrintersRpcPolicy, QStringLiteral(" /v RpcOverTcp /t REG_DWORD /d 0 /f"));
-    try {
-        const bool pipesSet = co_await RunElevatedCommandAsync(reg, namedPipes);
-        if (!pipesSet)
-            co_return QStringLiteral("设置 RpcOverNamedPipes 失败！");
-        const bool tcpSet = co_await RunElevatedCommandAsync(reg, overTcp);
-        if (!tcpSet)
-            co_return QStringLiteral("设置 RpcOverTcp 失败！");
-        co_return Repaired;
-    } catch (...) {
-        Log::error("Failed to Fix0xbcRpcOverNamedPipes", std::current_exception());
-        co_return RepairFailed + Log::describe(std::current_exception());
-    }
+    return runTextRepair(
+        {{reg, registryAdd(PrintersRpcPolicy, QStringLiteral(" /v RpcOverNamedPipes /t REG_DWORD /d 1 /f")),
+          QStringLiteral("设置 RpcOverNamedPipes 失败！")},
+         {reg, registryAdd(PrintersRpcPolicy, QStringLiteral(" /v RpcOverTcp /t REG_DWORD /d 0 /f")),
+          QStringLiteral("设置 RpcOverTcp 失败！")}},
+        "Failed to Fix0xbcRpcOverNamedPipes");
 }
 
 QCoro::Task<QString> SystemConfigFixer::ModifyRegistryExtendError()
 {
     const QString reg = QStringLiteral("reg");
-    const QString signature =
-        registryAdd(LanmanParametersLong, QStringLiteral(" /v RequireSecuritySignature /t REG_DWORD /d 0 /f"));
-    const QString allowGuests = registryAdd(LanmanParametersLong, QStringLiteral(" /v AllowInsecureGuestAuth /t REG_DWORD /d 1 /f"));
-    try {
-        const bool signatureSet = co_await RunElevatedCommandAsync(reg, signature);
-        if (!signatureSet)
-            co_return QStringLiteral("设置 RequireSecuritySignature 失败！");
-        const bool guestsSet = co_await RunElevatedCommandAsync(reg, allowGuests);
-        if (!guestsSet)
-            co_return QStringLiteral("设置 AllowInsecureGuestAuth 失败！");
-        co_return Repaired;
-    } catch (...) {
-        Log::error("Failed to modify registry.extend", std::current_exception());
-        co_return RepairFailed + Log::describe(std::current_exception());
-    }
+    return runTextRepair(
+        {{reg, registryAdd(LanmanParametersLong, QStringLiteral(" /v RequireSecuritySignature /t REG_DWORD /d 0 /f")),
+          QStringLiteral("设置 RequireSecuritySignature 失败！")},
+         {reg, registryAdd(LanmanParametersLong, QStringLiteral(" /v AllowInsecureGuestAuth /t REG_DWORD /d 1 /f")),
+          QStringLiteral("设置 AllowInsecureGuestAuth 失败！")}},
+        "Failed to modify registry.extend");
 }
 
 void SystemConfigFixer::ShowMessage(const QString &message) { MessageBus::instance().send(QStringLiteral("Toast"), message); }
