@@ -33,6 +33,8 @@ QCoro::Task<> ModifyPasswordDialogViewModel::TryChange()
     try {
         QTimer wait;
         wait.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the second is meant as a second.
+        wait.setTimerType(Qt::PreciseTimer);
         wait.start(std::chrono::milliseconds(ConfirmDelayMs));
         co_await wait;
         if (!self)
