@@ -3,6 +3,10 @@
 #include <QCoroProcess>
 #include <QProcess>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 class SystemProcessRunner : public ProcessRunner {
@@ -19,6 +23,9 @@ public:
 #ifdef Q_OS_WIN
         // The argument text goes to the program exactly as written, quotes included.
         process.setNativeArguments(arguments);
+        // A console tool started from a windowed program would otherwise flash a console.
+        process.setCreateProcessArgumentsModifier(
+            [](QProcess::CreateProcessArguments *startup) { startup->flags |= CREATE_NO_WINDOW; });
 #else
         process.setArguments(QProcess::splitCommand(arguments));
 #endif
