@@ -1,9 +1,12 @@
 #include "PageFactory.h"
 
+#include "FeedbackViewViewModel.h"
 #include "MyDeviceViewViewModel.h"
 #include "PendingFileViewViewModel.h"
 #include "PrintersViewViewModel.h"
 #include "ScanViewViewModel.h"
+#include "SettingsViewViewModel.h"
+#include "Pages/FileDialogAttachmentPicker.h"
 
 namespace PageFactory {
 
@@ -18,12 +21,16 @@ QObject *createPage(const QString &key)
         return new PendingFileViewViewModel;
     if (key == u"MyDevices")
         return new MyDeviceViewViewModel;
+    if (key == u"Settings")
+        return new SettingsViewViewModel;
     return nullptr;
 }
 
 QObject *createFeedbackPage()
 {
-    return nullptr;
+    auto *page = new FeedbackViewViewModel;
+    page->setPicker(std::make_shared<FileDialogAttachmentPicker>());
+    return page;
 }
 
 } // namespace PageFactory
