@@ -1,6 +1,5 @@
 // The printers page (rows, share-host opening, repairs) and the scan page, with the shell faked.
 #include "ApiTestSupport.h"
-#include "FireAndForget.h"
 #include "GlobalData.h"
 #include "PagesTestSupport.h"
 #include "TestSupport.h"
@@ -100,13 +99,14 @@ TEST_F(PrintersPage, AddOpensOnlyAPlainHostOfTheSharePath)
         {QStringLiteral("\\\\fe80::1%eth0\\HP"), {}},        // a scope suffix
         {QStringLiteral("\\\\主机\\HP"), {}},                // no plain host name
     };
+    std::vector<QCoro::Task<>> waits;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         launcher.opened.clear();
         const auto page = makePage();
         BusRecorder bus({Toast});
-        // What a press does happens before its one-second wait; the wait runs on by itself.
-        fireAndForget(page->TryAddPrinter(c.path));
+        // What a press does happens before its one-second wait, which runs on meanwhile.
+        waits.push_back(page->TryAddPrinter(c.path));
         EXPECT_EQ(page->lastClickedPrinterIp(), c.host);
         if (c.host.isEmpty()) {
             EXPECT_TRUE(launcher.opened.isEmpty());
@@ -116,6 +116,8 @@ TEST_F(PrintersPage, AddOpensOnlyAPlainHostOfTheSharePath)
             EXPECT_EQ(bus.of(Toast), QStringList{OpenedText});
         }
     }
+    for (QCoro::Task<> &wait : waits)
+        ApiTest::run(std::move(wait));
 }
 
 TEST_F(PrintersPage, AShellFailureIsToldAndLoggedBeforeTheUsualHint)
@@ -164,18 +166,21 @@ TEST_F(PrintersPage, TheGuestCredentialNeedsAClickedHostAndTellsADeclinedApprova
         {"could not start", QStringLiteral("\\\\10.0.0.5\\HP"), ShellLauncher::ElevatedStart::Failed,
          {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")}, {QStringLiteral("操作失败: 无法启动 cmdkey")}},
     };
+    std::vector<QCoro::Task<>> waits;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         launcher.started.clear();
         launcher.elevatedResult = c.result;
         const auto page = makePage();
         if (!c.clicked.isEmpty())
-            fireAndForget(page->TryAddPrinter(c.clicked));
+            waits.push_back(page->TryAddPrinter(c.clicked));
         BusRecorder bus({Toast});
         page->Fix0x709()->execute();
         EXPECT_EQ(launcher.started, c.started);
         EXPECT_EQ(bus.of(Toast), c.toasts);
     }
+    for (QCoro::Task<> &wait : waits)
+        ApiTest::run(std::move(wait));
 }
 
 TEST_F(PrintersPage, RepairsShowTheirTextOnlyWhenThereIsOne)
