@@ -123,6 +123,7 @@ TEST_F(WechatSignIn, AnUnreadableClipboardIsLoggedAndTriedAgain)
 TEST_F(WechatSignIn, LinkOverThePipeSignsIn)
 {
     answer(ScanEndpoint, {{"code", 0}, {"data", WechatUser}});
+    ApiTest::LogCapture log;
     const QString state = startWechat();
     ASSERT_TRUE(TestSupport::runUntil([&] { return sendOverPipe(""); }, 3000));
     ASSERT_TRUE(sendOverPipe("\r\n"));
@@ -131,6 +132,9 @@ TEST_F(WechatSignIn, LinkOverThePipeSignsIn)
     ASSERT_TRUE(TestSupport::runUntil([&] { return closes->size() == 1; }));
     EXPECT_EQ(bodies().size(), 1u);
     EXPECT_EQ(bodies().at(0)["code"], "wx-code-123");
+    EXPECT_EQ(log.count("info|create " + environment.pipeName.toStdString() + " server"), 1);
+    EXPECT_EQ(log.count("info|wait for connection to " + environment.pipeName.toStdString()), 4);
+    EXPECT_EQ(log.count("wx-code-123"), 0);
 }
 
 TEST_F(WechatSignIn, ClosingEndsThePipeServer)

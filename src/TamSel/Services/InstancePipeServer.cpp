@@ -67,15 +67,24 @@ void InstancePipeServer::listen()
         m_server = new QLocalServer(this);
         connect(m_server, &QLocalServer::newConnection, this, &InstancePipeServer::takeNextClient);
     }
-    if (m_server->listen(m_pipeName))
+    if (m_server->listen(m_pipeName)) {
+        logListening();
         return;
+    }
     // A crashed instance leaves its socket file behind; a live listener's name is never taken.
     if (m_server->serverError() == QAbstractSocket::AddressInUseError && stalePipeName()) {
         QLocalServer::removeServer(m_pipeName);
-        if (m_server->listen(m_pipeName))
+        if (m_server->listen(m_pipeName)) {
+            logListening();
             return;
+        }
     }
     fail(QStringLiteral("Cannot listen on %1: %2").arg(m_pipeName, m_server->errorString()));
+}
+
+void InstancePipeServer::logListening() const
+{
+    Log::info(QStringLiteral("create %1 server").arg(m_pipeName));
 }
 
 bool InstancePipeServer::stalePipeName() const
@@ -92,6 +101,8 @@ void InstancePipeServer::takeNextClient()
     if (m_client || m_paused || !m_running || !m_server || !m_server->hasPendingConnections())
         return;
     m_client = m_server->nextPendingConnection();
+    // Written once the connection has arrived, never with what the client sends.
+    Log::info(QStringLiteral("wait for connection to %1").arg(m_pipeName));
     m_line.clear();
     m_bomChecked = false;
     connect(m_client, &QLocalSocket::readyRead, this, &InstancePipeServer::readClient);

@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 private:
     void listen();
+    void logListening() const;
     bool stalePipeName() const;
     void takeNextClient();
     void readClient();
