@@ -5,6 +5,8 @@
 #include "Controls/ToastHostModel.h"
 #include "Dialogs/CustomDemoDialogViewModel.h"
 #include "Dialogs/ModifyPasswordDialogViewModel.h"
+#include "Dialogs/SystemSignInEnvironment.h"
+#include "ApplicationExtensions.h"
 #include "GlobalData.h"
 #include "Services/ConfigStoreService.h"
 #include "ViewModels/MainViewModel.h"
@@ -13,6 +15,8 @@
 #include "TestSupport.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -314,6 +318,22 @@ TEST_F(SignInWindow, SignInWithAnInitialPasswordAsksForANewOne)
     typeInto("newPasswordField", QStringLiteral("n"));
     click(item("confirmButton"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") == nullptr; }, 3000));
+}
+
+TEST(SystemClipboard, IsReadThroughTheApplicationsWindowOnly)
+{
+    ClipboardReader *clipboard = systemSignInEnvironment().clipboard;
+    ASSERT_NE(clipboard, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("tamsel://login?code=c&state=s"));
+    ApplicationExtensions::setMainWindow(nullptr);
+    EXPECT_EQ(QCoro::waitFor(clipboard->ReadText()), std::nullopt);
+
+    QWindow window;
+    ApplicationExtensions::setMainWindow(&window);
+    EXPECT_EQ(QCoro::waitFor(clipboard->ReadText()), QStringLiteral("tamsel://login?code=c&state=s"));
+    // Only read: the text stays.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tamsel://login?code=c&state=s"));
+    ApplicationExtensions::setMainWindow(nullptr);
 }
 
 } // namespace
