@@ -1,0 +1,220 @@
+// Both pages loaded offscreen through the view locator with their view models: the key texts,
+// the bindings in both directions, the attachment cards and the QR overlay, and the accessible
+// name of every control a person can reach.
+#include "PageFakes.h"
+#include "QuickItems.h"
+#include "TempRoaming.h"
+#include "TestSupport.h"
+
+#include "Controls/QmlTypes.h"
+#include "GlobalData.h"
+#include "ViewModels/FeedbackViewViewModel.h"
+#include "ViewModels/SettingsViewViewModel.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace PageTest;
+using QuickItems::findAll;
+using QuickItems::findOne;
+
+namespace {
+
+class PagesUi : public ::testing::Test {
+protected:
+    void SetUp() override { QmlTypes::prepareEngine(engine); }
+    void TearDown() override { GlobalData::UserInfo.reset(); }
+
+    // The page as the main view shows it: through the view locator, in a window of its own.
+    QQuickItem *show(QObject *viewModel)
+    {
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import TamSel
+            Window {
+                width: 800; height: 600
+                property var page: null
+                property alias host: host
+                ViewHost { id: host; anchors.fill: parent; viewModel: page }
+            }
+        )", QUrl(QStringLiteral("qrc:/test/PageWindow.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{"page", QVariant::fromValue(viewModel)}})));
+        EXPECT_NE(window, nullptr) << component.errorString().toStdString();
+        if (!window)
+            return nullptr;
+        window->show();
+        TestSupport::runUntil([&] { return window->isExposed(); }, 5000);
+        auto *host = window->property("host").value<QQuickItem *>();
+        QQuickItem *view = host ? host->property("view").value<QQuickItem *>() : nullptr;
+        EXPECT_NE(view, nullptr) << "no view for " << viewModel->metaObject()->className();
+        return view;
+    }
+
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+    // Every button-like or input control that is shown carries a name.
+    static QStringList namesOfReachableControls(QQuickItem *root)
+    {
+        QStringList names;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            for (const char *control : {"QQuickAbstractButton", "QQuickComboBox", "QQuickTextArea"}) {
+                if (item->inherits(control)) {
+                    const QString name = accessibleName(item);
+                    EXPECT_FALSE(name.isEmpty()) << control << " " << item->objectName().toStdString();
+                    names << name;
+                }
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return names;
+    }
+
+    static void click(QQuickItem *control)
+    {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        QMetaObject::invokeMethod(control, "clicked");
+    }
+
+    static QString text(QQuickItem *item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+    TempRoaming roaming;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+} // namespace
+
+TEST_F(PagesUi, SettingsPageShowsItsCardsAndRunsItsCommands)
+{
+    LirretClientLoginResultVo user;
+    user.printMode = 1;
+    GlobalData::UserInfo = user;
+    QList<bool> switched;
+    SettingsViewViewModel page({.setAutoStart = [&](bool on) -> QCoro::Task<bool> {
+                                    switched << on;
+                                    co_return false;
+                                },
+                                .updateSessions = [] { return std::make_unique<FakeUpdateSession>(FakeUpdateSession::Script{}); }});
+    QQuickItem *view = show(&page);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(page.toastManager(), nullptr);
+
+    QQuickItem *direct = findOne(view, QStringLiteral("modeDirect"));
+    QQuickItem *secure = findOne(view, QStringLiteral("modeSecure"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return direct->property("checked").toBool(); }, 3000));
+    EXPECT_FALSE(secure->property("checked").toBool());
+    EXPECT_EQ(text(direct), QStringLiteral("直接打印"));
+    EXPECT_EQ(text(secure), QStringLiteral("安全打印"));
+
+    // A load moves the selected card; it runs no command.
+    page.setSelectedOption(QStringLiteral("Secure"));
+    EXPECT_TRUE(secure->property("checked").toBool());
+    EXPECT_FALSE(direct->property("checked").toBool());
+
+    QQuickItem *box = findOne(view, QStringLiteral("autoStart"));
+    EXPECT_EQ(text(box), QStringLiteral("开机启动"));
+    box->setProperty("checked", true);
+    click(box);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !switched.isEmpty(); }, 3000));
+    EXPECT_EQ(switched, QList<bool>{true});
+    EXPECT_TRUE(page.AutoStart());
+
+    EXPECT_EQ(text(findOne(view, QStringLiteral("versionTip"))), QString());
+    click(findOne(view, QStringLiteral("checkUpdates")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.VersionTip().isEmpty(); }, 3000));
+    EXPECT_EQ(text(findOne(view, QStringLiteral("versionTip"))), QStringLiteral("已经是最新版本啦"));
+
+    EXPECT_EQ(namesOfReachableControls(view),
+              (QStringList{QStringLiteral("开机启动"), QStringLiteral("直接打印"), QStringLiteral("安全打印"),
+                           QStringLiteral("检查更新")}));
+}
+
+TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
+{
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    image.save(png);
+    const QString txt = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(txt).open(QIODevice::WriteOnly);
+    QByteArray pngBytes;
+    QBuffer buffer(&pngBytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    auto picker = std::make_shared<FakePicker>();
+    auto qr = std::make_shared<FakeQrImage>();
+    qr->bytes = pngBytes;
+    FeedbackViewViewModel page({.picker = picker, .qrImage = qr, .logFolder = dir.path()});
+    QQuickItem *view = show(&page);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(page.toastManager(), nullptr);
+
+    // The first category is preselected and written back.
+    EXPECT_EQ(findOne(view, QStringLiteral("cbCategory"))->property("currentText").toString(), QStringLiteral("请选择"));
+    EXPECT_EQ(page.SelectedCategory(), QStringLiteral("请选择"));
+    QQuickItem *description = findOne(view, QStringLiteral("txtFeedDesc"));
+    EXPECT_TRUE(description->property("placeholderText").toString().startsWith(QStringLiteral("请用简单的话描述")));
+    description->setProperty("text", QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(page.Description(), QStringLiteral("第一行\n第二行"));
+
+    QQuickItem *count = findOne(view, QStringLiteral("attachmentCount"));
+    EXPECT_EQ(text(count), QStringLiteral("(0 个附件)"));
+    picker->choice = {png, txt};
+    click(findOne(view, QStringLiteral("addAttachment")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page.Attachments()->count() == 2; }, 3000));
+    EXPECT_EQ(text(count), QStringLiteral("(2 个附件)"));
+    const QList<QQuickItem *> cards = findAll(view, QStringLiteral("attachmentCard"));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(text(findOne(cards[1], QStringLiteral("attachmentSize"))), QStringLiteral("0 B"));
+    click(findOne(cards[0], QStringLiteral("removeAttachment")));
+    EXPECT_EQ(text(count), QStringLiteral("(1 个附件)"));
+    EXPECT_EQ(page.Attachments()->items().first().FileName, QStringLiteral("notes.txt"));
+
+    // The overlay, over an image loaded from the downloaded bytes.
+    QQuickItem *overlay = findOne(view, QStringLiteral("qrOverlay"));
+    EXPECT_FALSE(overlay->isVisible());
+    QCoro::waitFor(page.LoadQrCodeImageAsync());
+    page.setShowQrCodeDialog(true);
+    EXPECT_TRUE(overlay->isVisible());
+    QQuickItem *qrImage = findOne(view, QStringLiteral("qrImage"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return qrImage->property("status").toInt() == 1; }, 3000))
+        << qrImage->property("status").toInt();
+    EXPECT_EQ(qrImage->property("sourceSize").toSize(), QSize(8, 8));
+    click(findOne(view, QStringLiteral("closeQr")));
+    EXPECT_FALSE(overlay->isVisible());
+
+    EXPECT_EQ(namesOfReachableControls(view),
+              (QStringList{QStringLiteral("类别"), QStringLiteral("描述"), QStringLiteral("添加附件"), QStringLiteral("×"),
+                           QStringLiteral("提交"), QStringLiteral("重置")}));
+
+    // "添加附件" and "提交" go off together while a submission runs; "重置" stays.
+    page.setIsSubmitEnabled(false);
+    EXPECT_FALSE(findOne(view, QStringLiteral("addAttachment"))->isEnabled());
+    EXPECT_FALSE(findOne(view, QStringLiteral("btnSubmit"))->isEnabled());
+    EXPECT_TRUE(findOne(view, QStringLiteral("btnReset"))->isEnabled());
+    click(findOne(view, QStringLiteral("btnReset")));
+    EXPECT_TRUE(findOne(view, QStringLiteral("btnSubmit"))->isEnabled());
+    EXPECT_TRUE(page.Description().isEmpty());
+    EXPECT_TRUE(text(description).isEmpty());
+}
