@@ -14,7 +14,7 @@ add_library(tamsel_app STATIC ${app_sources})
 target_include_directories(tamsel_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tamsel_app PUBLIC
     tamsel_core Qt6::Network Qt6::Widgets Qt6::Quick Qt6::QuickControls2 Qt6::Qml QCoro6::Qml)
-foreach(layer tamsel_api tamsel_services Dmtp tamsel_updater)
+foreach(layer tamsel_api tamsel_services Dmtp)
     if(TARGET ${layer})
         target_link_libraries(tamsel_app PUBLIC ${layer})
     endif()

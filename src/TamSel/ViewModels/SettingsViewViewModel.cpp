@@ -5,6 +5,7 @@
 #include "GlobalData.h"
 #include "Log.h"
 #include "Services/ConfigStoreService.h"
+#include "Services/SystemConfigFixer.h"
 #include "UpdateErrors.h"
 
 #include <QPointer>
@@ -15,18 +16,11 @@ const QString Direct = QStringLiteral("Direct");
 const QString Secure = QStringLiteral("Secure");
 const QString ModifyFailed = QStringLiteral("抱歉，修改失败: ");
 
-QCoro::Task<bool> autoStartUnavailable(bool)
-{
-    // Start with the computer arrives with the system repairs; until then nothing is switched.
-    Log::warning("Start with the computer cannot be switched in this build");
-    co_return false;
-}
-
 } // namespace
 
 SettingsViewViewModel::Services SettingsViewViewModel::systemServices()
 {
-    return {.setAutoStart = &autoStartUnavailable, .updateSessions = feedUpdateSessions()};
+    return {.setAutoStart = &SystemConfigFixer::SetAutoStartAsync, .updateSessions = feedUpdateSessions()};
 }
 
 SettingsViewViewModel::SettingsViewViewModel(QObject *parent) : SettingsViewViewModel(systemServices(), parent) {}

@@ -1,16 +1,17 @@
 #include "UpdateSession.h"
 
-#include "BuildSettings.h"
+#include "Services/UpdateCheck.h"
 #include "UpdateErrors.h"
 #include "UpdateManager.h"
-
-#include <QCoreApplication>
 
 namespace {
 
 class FeedUpdateSession final : public UpdateSession {
 public:
-    explicit FeedUpdateSession(const QString &feed) : m_manager(feed) {}
+    explicit FeedUpdateSession(UpdateCheck::Options options)
+        : m_manager(options.feedAddress, options.layout), m_exitProcess(std::move(options.exitProcess))
+    {
+    }
 
     QCoro::Task<std::optional<QString>> CheckForUpdatesAsync() override
     {
@@ -33,11 +34,12 @@ public:
             throw Updater::UpdateError("no release to apply");
         co_await m_manager.StartApplyAndRestart(*m_release);
         // The helper waits for this process to end before it replaces the program.
-        QCoreApplication::exit(0);
+        m_exitProcess(0);
     }
 
 private:
     Updater::UpdateManager m_manager;
+    std::function<void(int)> m_exitProcess;
     std::optional<Updater::ReleaseAsset> m_release;
 };
 
@@ -45,8 +47,6 @@ private:
 
 UpdateSessionFactory feedUpdateSessions()
 {
-    return [] {
-        const QString feed = QString::fromUtf8(BuildSettings::UpdateFeedOrigin) + QStringLiteral("/client/app/tamsel/win");
-        return std::make_unique<FeedUpdateSession>(feed);
-    };
+    // The same feed, installed copy and way of ending as the automatic check.
+    return [] { return std::make_unique<FeedUpdateSession>(UpdateCheck::DefaultOptions()); };
 }
