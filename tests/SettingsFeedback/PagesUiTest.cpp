@@ -6,12 +6,21 @@
 #include "TempRoaming.h"
 #include "TestSupport.h"
 
+#include "ApplicationExtensions.h"
 #include "Controls/QmlTypes.h"
+#include "Converters/ViewLocator.h"
+#include "Pages/FileDialogAttachmentPicker.h"
+#include "ViewModels/PageFactory.h"
 #include "GlobalData.h"
 #include "ViewModels/FeedbackViewViewModel.h"
 #include "ViewModels/SettingsViewViewModel.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -217,4 +226,94 @@ TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
     EXPECT_TRUE(findOne(view, QStringLiteral("btnSubmit"))->isEnabled());
     EXPECT_TRUE(page.Description().isEmpty());
     EXPECT_TRUE(text(description).isEmpty());
+}
+
+TEST_F(PagesUi, EnterSubmitsExceptInTheDescription)
+{
+    QTemporaryDir dir;
+    FeedbackViewViewModel page({.picker = std::make_shared<FakePicker>(), .qrImage = std::make_shared<FakeQrImage>(),
+                                .logFolder = dir.path()});
+    FakeToasts toasts;
+    QQuickItem *view = show(&page);
+    ASSERT_NE(view, nullptr);
+    // After the view's own hand-over of the window's toast manager.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page.toastManager() != nullptr; }, 3000));
+    page.setToastManager(&toasts);
+
+    QQuickItem *description = findOne(view, QStringLiteral("txtFeedDesc"));
+    description->forceActiveFocus();
+    QTest::keyClick(window.get(), 'a');
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(window.get(), 'c');
+    EXPECT_EQ(page.Description(), QStringLiteral("a\nc"));
+    EXPECT_TRUE(toasts.shown.empty());
+
+    // Elsewhere Enter presses "提交"; with the description filled the form is checked and sent.
+    page.setDescription(QStringLiteral("   "));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    findOne(view, QStringLiteral("btnReset"))->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !toasts.shown.empty(); }, 3000));
+    EXPECT_EQ(toasts.shown.front(), (Toast{QStringLiteral("请填写描述"), NoticeKind::Warning}));
+}
+
+TEST_F(PagesUi, TheSystemPickerOpensTheFileDialogOverTheMainWindow)
+{
+    FileDialogAttachmentPicker picker;
+    ApplicationExtensions::setMainWindow(nullptr);
+    EXPECT_EQ(picker.availability(), AttachmentPicker::Availability::NoWindow);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("截图.png"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QWindow main;
+    ApplicationExtensions::setMainWindow(&main);
+    EXPECT_EQ(picker.availability(), AttachmentPicker::Availability::Available);
+
+    // Answers the dialog once it is open: chooses the file, or cancels.
+    const auto answer = [&](bool accept) {
+        QTimer::singleShot(50, [&, accept] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible()) {
+                    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择附件"));
+                    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+                    EXPECT_EQ(dialog->nameFilters(),
+                              (QStringList{QStringLiteral("图片文件 (*.png *.jpg)"), QStringLiteral("所有文件 (*)")}));
+                    if (accept) {
+                        // Typed as a person would: the name box has the focus, so selectFile leaves it alone.
+                        dialog->setDirectory(dir.path());
+                        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                        ASSERT_NE(name, nullptr);
+                        name->setText(QFileInfo(file).fileName());
+                        QMetaObject::invokeMethod(dialog, "accept");
+                    } else {
+                        dialog->reject();
+                    }
+                }
+            }
+        });
+    };
+    const QList<AttachmentPicker::Filter> filters = {{QStringLiteral("图片文件"), {QStringLiteral("*.png"), QStringLiteral("*.jpg")}, {}, {}},
+                                                     {QStringLiteral("所有文件"), {QStringLiteral("*")}, {}, {}}};
+    answer(true);
+    const auto picked = QCoro::waitFor(picker.pickFiles(QStringLiteral("选择附件"), filters));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].name, QStringLiteral("截图.png"));
+    EXPECT_EQ(QCoro::waitFor(picker.fileSize(picked[0])), std::optional<qint64>(0));
+    EXPECT_EQ(QCoro::waitFor(picker.fileSize({dir.filePath(QStringLiteral("gone")), QStringLiteral("gone")})), std::nullopt);
+
+    answer(false);
+    EXPECT_TRUE(QCoro::waitFor(picker.pickFiles(QStringLiteral("选择附件"), filters)).isEmpty());
+    ApplicationExtensions::setMainWindow(nullptr);
+}
+
+TEST_F(PagesUi, TheMenuKeyAndTheFeedbackCommandMakeThePagesTheLocatorShows)
+{
+    std::unique_ptr<QObject> settings(PageFactory::createPage(QStringLiteral("Settings")));
+    std::unique_ptr<QObject> feedback(PageFactory::createFeedbackPage());
+    ASSERT_NE(qobject_cast<SettingsViewViewModel *>(settings.get()), nullptr);
+    ASSERT_NE(qobject_cast<FeedbackViewViewModel *>(feedback.get()), nullptr);
+    EXPECT_EQ(ViewLocator::viewFor(settings.get()), QUrl(QStringLiteral("qrc:/TamSel/Pages/SettingsView.qml")));
+    EXPECT_EQ(ViewLocator::viewFor(feedback.get()), QUrl(QStringLiteral("qrc:/TamSel/Pages/FeedbackView.qml")));
 }

@@ -245,8 +245,19 @@ Item {
         Item { Layout.columnSpan: 2; Layout.fillHeight: true }
     }
 
+    // "提交" is the default button: an Enter that no control inside the page takes for itself
+    // (the description takes it for a line break, the open category list for a choice) presses it.
+    function pressDefault(event) {
+        if (btnSubmit.enabled && !qrOverlay.visible)
+            btnSubmit.clicked();
+        event.accepted = true;
+    }
+    Keys.onReturnPressed: (event) => pressDefault(event)
+    Keys.onEnterPressed: (event) => pressDefault(event)
+
     // The QR overlay: above the form, taking every click until "关闭" is pressed.
     Item {
+        id: qrOverlay
         objectName: "qrOverlay"
         anchors.fill: parent
         z: 100
