@@ -8,11 +8,17 @@ Item {
     id: host
     property var viewModel: null
     readonly property Item view: loader.item
+    // The view model the current view was made for. A view model given in the declaration can
+    // announce itself through both handlers below; it must still get one view only.
+    property var shownViewModel: undefined
 
     onViewModelChanged: show()
     Component.onCompleted: show()
 
     function show() {
+        if (shownViewModel === viewModel)
+            return;
+        shownViewModel = viewModel;
         loader.setSource("");
         const url = ViewLocator.viewFor(viewModel);
         if (url.toString() !== "")
