@@ -1,4 +1,5 @@
 #include "API.h"
+#include "Delay.h"
 
 #include "Api/FeedbackForm.h"
 #include "Api/HttpExchange.h"
@@ -12,10 +13,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHttpMultiPart>
-#include <QTimer>
 #include <QUrl>
 
-#include <QCoroTimer>
 
 #include <stdexcept>
 
@@ -113,15 +112,9 @@ QCoro::Task<std::optional<ApiResult<T>>> getList(QString endpoint, QString token
     co_return decode<T>(text);
 }
 
-// The wait between attempts: a precise timer (a coarse one may end up to 5% early), awaited,
-// so the thread runs other work meanwhile.
 QCoro::Task<> retryWait()
 {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(API::RetryDelayMilliseconds);
-    co_await qCoro(&timer).waitForTimeout();
+    co_await delay(std::chrono::milliseconds(API::RetryDelayMilliseconds));
 }
 
 // Runs `attempt` once; any failure is logged as "Failed <name>" and gives no result.

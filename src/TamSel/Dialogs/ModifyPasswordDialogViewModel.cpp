@@ -1,10 +1,9 @@
 #include "ModifyPasswordDialogViewModel.h"
+#include "Delay.h"
 
 #include "Log.h"
 
-#include <QCoroTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 
@@ -31,12 +30,7 @@ QCoro::Task<> ModifyPasswordDialogViewModel::TryChange()
     QPointer<ModifyPasswordDialogViewModel> self(this);
     setIsLoading(true);
     try {
-        QTimer wait;
-        wait.setSingleShot(true);
-        // A coarse timer may fire up to 5 % early; the second is meant as a second.
-        wait.setTimerType(Qt::PreciseTimer);
-        wait.start(std::chrono::milliseconds(ConfirmDelayMs));
-        co_await wait;
+        co_await delay(std::chrono::milliseconds(ConfirmDelayMs));
         if (!self)
             co_return;
         Q_EMIT RequestClose(true);

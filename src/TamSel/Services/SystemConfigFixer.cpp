@@ -1,15 +1,14 @@
 #include "SystemConfigFixer.h"
+#include "Delay.h"
 
 #include "Log.h"
 #include "MessageBus.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <stdexcept>
 #include <string_view>
@@ -89,12 +88,8 @@ QCoro::Task<bool> SystemConfigFixer::RunElevatedCommandAsync(QString fileName, Q
         const auto runner = environment().runner;
         if (runner->startElevated(fileName, arguments) != Platform::ElevatedStartResult::Started)
             co_return false;
-        QTimer settle;
-        settle.setSingleShot(true);
-        // A coarse timer may fire 5 % early; the commands must stay at least the settle time apart.
-        settle.setTimerType(Qt::PreciseTimer);
-        settle.start(environment().settleTime);
-        co_await qCoro(&settle).waitForTimeout();
+        // The commands must stay at least the settle time apart.
+        co_await delay(environment().settleTime);
         co_return true;
     } catch (...) {
         co_return false;

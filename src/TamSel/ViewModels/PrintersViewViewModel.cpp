@@ -1,4 +1,5 @@
 #include "PrintersViewViewModel.h"
+#include "Delay.h"
 
 #include "GlobalData.h"
 #include "Log.h"
@@ -9,7 +10,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <QCoroTimer>
 
 #include <chrono>
 #include <stdexcept>
@@ -95,7 +95,7 @@ QCoro::Task<> PrintersViewViewModel::TryAddPrinter(QString path)
         toast(QStringLiteral("请在打开的窗口双击打印机"));
     }
     // Keeps the add buttons disabled a moment, so a double click opens the host only once.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(AddPrinterSettleMs));
+    co_await delay(std::chrono::milliseconds(AddPrinterSettleMs));
 }
 
 void PrintersViewViewModel::StartAddPrinter(const QString &host)
