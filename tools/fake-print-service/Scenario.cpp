@@ -6,28 +6,28 @@ namespace {
 
 using Json = nlohmann::json;
 
-Answer makeAnswer(const Json &spec)
+Answer makeAnswer(const Json &entry)
 {
     Answer a;
-    a.status = spec.value("status", 200);
-    a.delayMs = spec.value("delayMs", 0);
-    a.drop = spec.value("drop", false);
-    a.contentType = spec.value("contentType", a.contentType);
-    if (spec.contains("bodyBase64")) {
-        a.body = RequestChecks::base64Decoded(spec.at("bodyBase64").get<std::string>());
+    a.status = entry.value("status", 200);
+    a.delayMs = entry.value("delayMs", 0);
+    a.drop = entry.value("drop", false);
+    a.contentType = entry.value("contentType", a.contentType);
+    if (entry.contains("bodyBase64")) {
+        a.body = RequestChecks::base64Decoded(entry.at("bodyBase64").get<std::string>());
         return a;
     }
-    if (spec.contains("body")) {
-        a.body = spec.at("body").get<std::string>();
+    if (entry.contains("body")) {
+        a.body = entry.at("body").get<std::string>();
         return a;
     }
     nlohmann::ordered_json envelope;
-    const int code = spec.value("code", 0);
+    const int code = entry.value("code", 0);
     envelope["code"] = code;
-    envelope["ok"] = spec.value("ok", code == 0);
-    envelope["msg"] = spec.value("msg", "");
-    if (spec.contains("data"))
-        envelope["data"] = spec.at("data");
+    envelope["ok"] = entry.value("ok", code == 0);
+    envelope["msg"] = entry.value("msg", "");
+    if (entry.contains("data"))
+        envelope["data"] = entry.at("data");
     a.body = envelope.dump(-1, ' ', false);
     return a;
 }
@@ -62,15 +62,15 @@ Answer Scenario::answer(const std::string &endpoint, const Json &requestBody)
         none.body = R"({"code":404,"ok":false,"msg":"no answer scripted for this endpoint"})";
         return none;
     }
-    const Json &spec = endpoints.at(endpoint);
-    const Json calls = spec.value("calls", Json::array());
+    const Json &entry = endpoints.at(endpoint);
+    const Json calls = entry.value("calls", Json::array());
     if (index < calls.size())
         return makeAnswer(calls.at(index));
-    for (const auto &rule : spec.value("rules", Json::array()))
+    for (const auto &rule : entry.value("rules", Json::array()))
         if (matches(rule.value("when", Json::object()), requestBody))
             return makeAnswer(rule);
-    if (spec.contains("default"))
-        return makeAnswer(spec.at("default"));
+    if (entry.contains("default"))
+        return makeAnswer(entry.at("default"));
     if (!calls.empty())
         return makeAnswer(calls.back());
     Answer none;
