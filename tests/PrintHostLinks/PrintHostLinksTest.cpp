@@ -219,9 +219,13 @@ TEST_F(PrintHostLinks, TextMessagesAndScansReachTheUser)
     ASSERT_TRUE(TestSupport::runUntil([&] { return notifier.shown.size() == 2; }, 5000));
     EXPECT_EQ(notifier.shown[1], (Shown{QStringLiteral("提醒"), QStringLiteral("收到新的扫描文件啦"), 15000}));
     EXPECT_TRUE(QFile::exists(home.path() + "/Documents/TamSel/scan001.pdf"));
+    // The file-received line is written on the link's own thread, so it may land just after
+    // the notification.
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return logLines().contains(QStringLiteral("OnFileReceived: scan001.pdf")); }, 5000))
+        << logLines().join("|").toStdString();
     const QStringList lines = logLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("OnFilePluginComplete: 文件传输完成")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("OnFileReceived: scan001.pdf")));
     // The link's own lines go to its own log, not the application's.
     EXPECT_FALSE(lines.contains(QStringLiteral("连接成功")));
     const QStringList own = QDir(home.path() + "/.local/share/CorvaneTamSel/Logs").entryList({"dmtp-*.log"});
