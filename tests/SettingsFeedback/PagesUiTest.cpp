@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace PageTest;
 using QuickItems::findAll;
 using QuickItems::findOne;
@@ -104,6 +106,22 @@ protected:
     }
 
     static QString text(QQuickItem *item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+    // The texts a person sees inside an item: those of its visible text elements.
+    static QStringList shownTexts(QQuickItem *root)
+    {
+        QStringList texts;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->inherits("QQuickText"))
+                texts << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return texts;
+    }
 
     TempRoaming roaming;
     QQmlEngine engine;
@@ -195,7 +213,9 @@ TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
     EXPECT_EQ(text(count), QStringLiteral("(2 个附件)"));
     const QList<QQuickItem *> cards = findAll(view, QStringLiteral("attachmentCard"));
     ASSERT_EQ(cards.size(), 2);
-    EXPECT_EQ(text(findOne(cards[1], QStringLiteral("attachmentSize"))), QStringLiteral("0 B"));
+    // A card is the preview and its "×": neither the file name nor the size is written on it.
+    for (QQuickItem *card : cards)
+        EXPECT_EQ(shownTexts(card), QStringList{QStringLiteral("×")});
     click(findOne(cards[0], QStringLiteral("removeAttachment")));
     EXPECT_EQ(text(count), QStringLiteral("(1 个附件)"));
     EXPECT_EQ(page.Attachments()->items().first().FileName, QStringLiteral("notes.txt"));

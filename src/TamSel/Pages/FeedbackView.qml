@@ -11,14 +11,6 @@ Item {
 
     PageAttachment { viewModel: page.viewModel }
 
-    function sizeText(bytes) {
-        if (bytes < 1024)
-            return bytes + " B";
-        if (bytes < 1024 * 1024)
-            return (bytes / 1024).toFixed(1) + " KB";
-        return (bytes / 1024 / 1024).toFixed(1) + " MB";
-    }
-
     GridLayout {
         id: form
         anchors { fill: parent; margins: 15 }
@@ -143,7 +135,6 @@ Item {
                             // The entry's roles, named as the attachment's fields.
                             readonly property var attachment: model.attachment
                             readonly property string fileName: model.FileName
-                            readonly property var fileSize: model.FileSize
                             readonly property url preview: model.Preview
                             objectName: "attachmentCard"
                             width: cardContent.implicitWidth + 20
@@ -167,14 +158,6 @@ Item {
                                     sourceSize { width: 50; height: 50 }
                                     fillMode: Image.PreserveAspectFit
                                     asynchronous: true
-                                }
-                                Text {
-                                    objectName: "attachmentSize"
-                                    text: page.sizeText(attachmentCard.fileSize)
-                                    font.pixelSize: 12
-                                    color: "#FF808080"
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: text
                                 }
                                 Button {
                                     objectName: "removeAttachment"
