@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import TamSel
 
 // The main window's content: the collapsible navigation menu on the left, the current page on
@@ -47,7 +46,7 @@ Item {
         // The software renderer has no shader effects: there the content only fades.
         readonly property bool canBlur: GraphicsInfo.api !== GraphicsInfo.Software
         layer.enabled: view.blurred && canBlur
-        layer.effect: GaussianBlur { radius: 10; samples: 21 }
+        layer.effect: ModalBlur {}
         opacity: view.blurred && !canBlur ? 0.35 : 1
 
         Rectangle {

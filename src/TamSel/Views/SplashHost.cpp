@@ -1,6 +1,8 @@
 #include "SplashHost.h"
 
 #include "ApplicationExtensions.h"
+#include "Delay.h"
+#include "Converters/ViewLocator.h"
 #include "FireAndForget.h"
 #include "Views/MainWindowOpened.h"
 #include "Views/StartupProbe.h"
@@ -8,11 +10,9 @@
 #include "ViewModels/SplashViewModel.h"
 #include "Views/WindowFactory.h"
 
-#include <QCoroTimer>
 #include <QIcon>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QTimer>
 
 SplashHost::Hooks SplashHost::productionHooks()
 {
@@ -29,7 +29,7 @@ SplashHost::SplashHost(QQmlEngine &engine, NativeNotifier *notifier, QObject *pa
 
 SplashHost::SplashHost(QQmlEngine &engine, NativeNotifier *notifier, Hooks hooks, QObject *parent)
     : QObject(parent), m_engine(engine), m_notifier(notifier), m_hooks(std::move(hooks)),
-      m_splashViewModel(std::make_unique<SplashViewModel>())
+      m_splashViewModel(std::make_unique<SplashViewModel>()), m_warmUp(engine)
 {
     m_splashWindow.reset(WindowFactory::create(
         engine, QStringLiteral("Views/MvvmSplashWindow.qml"),
@@ -56,14 +56,21 @@ void SplashHost::show()
         return;
     StartupProbe::markFirstFrame(m_splashWindow.get(), "splash shown");
     m_splashWindow->show();
+    // Compiled while the splash runs: the main window, and the sign-in dialog that it opens
+    // at once when nobody is signed in.
+    m_warmUp.compile({QStringLiteral("Views/MainWindow.qml"),
+                    ViewLocator::viewPath(QStringLiteral("CustomDemoDialogViewModel"))});
 }
 
 QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
 {
-    QTimer delay;
-    delay.setSingleShot(true);
-    delay.start(NextWindowDelayMs);
-    co_await delay;
+    // Started before the warm-up below, which runs inside the wait, not before it.
+    QCoro::Task<> wait = delay(std::chrono::milliseconds(NextWindowDelayMs));
+    // The wait leaves the UI thread idle: the main window's content is blurred under the
+    // sign-in dialog from its first frame on, and the first blur of a process is the slow one.
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
+        m_warmUp.instantiateOnce(QStringLiteral("Views/ModalBlur.qml"));
+    co_await std::move(wait);
     m_mainViewModel = m_hooks.makeMainViewModel();
     m_mainViewModel->setNativeNotifier(m_notifier);
     m_mainWindow.reset(WindowFactory::create(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/ComponentWarmUp.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -15,7 +17,8 @@ class SplashViewModel;
 // The splash window and what follows it: the splash view model's progress runs while the splash
 // window shows; when it asks to close with true, the next window (the main window with a new
 // main view model) is made after 100 ms, becomes the application's main window and shows, and
-// the splash window closes.
+// the splash window closes. What the main window's first frame would otherwise wait for (compiling
+// its QML, the first blur) is done while the splash runs and during the 100 ms.
 class SplashHost : public QObject {
     Q_OBJECT
 
@@ -59,4 +62,5 @@ private:
     std::unique_ptr<MainViewModel> m_mainViewModel;
     std::unique_ptr<QQuickWindow> m_splashWindow;
     std::unique_ptr<QQuickWindow> m_mainWindow;
+    ComponentWarmUp m_warmUp;
 };
