@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 TEST(MessageBus, DeliversToCurrentListenersInSubscriptionOrderAndDropsUnheardMessages)
 {
@@ -29,4 +30,23 @@ TEST(MessageBus, ListenerMayDestroyAnotherSubscriptionWhileAMessageIsDelivered)
     victim = bus.subscribe(QStringLiteral("MenuClick"), [&](const QVariant &) { ++victimCalls; });
     bus.send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
     EXPECT_EQ(victimCalls, 0);
+}
+
+TEST(MessageBus, AMovedSubscriptionKeepsListeningAndAssigningOverOneEndsIt)
+{
+    auto &bus = MessageBus::instance();
+    int first = 0, second = 0;
+    std::vector<MessageBus::Subscription> kept;
+    kept.push_back(bus.subscribe(QStringLiteral("Toast"), [&](const QVariant &) { ++first; }));
+    kept.reserve(16); // moves the element again
+    bus.send(QStringLiteral("Toast"));
+    EXPECT_EQ(first, 1);
+
+    kept[0] = bus.subscribe(QStringLiteral("Toast"), [&](const QVariant &) { ++second; });
+    bus.send(QStringLiteral("Toast"));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    kept.clear();
+    bus.send(QStringLiteral("Toast"));
+    EXPECT_EQ(second, 1);
 }

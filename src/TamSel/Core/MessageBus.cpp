@@ -1,6 +1,23 @@
 #include "MessageBus.h"
 
+#include <utility>
 #include <vector>
+
+MessageBus::Subscription::Subscription(Subscription &&other) noexcept
+    : m_contract(std::move(other.m_contract)), m_id(std::exchange(other.m_id, 0))
+{
+}
+
+MessageBus::Subscription &MessageBus::Subscription::operator=(Subscription &&other) noexcept
+{
+    if (this != &other) {
+        if (m_id != 0)
+            MessageBus::instance().unsubscribe(m_contract, m_id);
+        m_contract = std::move(other.m_contract);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
 
 MessageBus::Subscription::~Subscription()
 {

@@ -20,8 +20,9 @@ public:
     class Subscription {
     public:
         Subscription() = default;
-        Subscription(Subscription &&) noexcept = default;
-        Subscription &operator=(Subscription &&) noexcept = default;
+        // A moved-from subscription no longer listens; assigning over a live one ends it first.
+        Subscription(Subscription &&other) noexcept;
+        Subscription &operator=(Subscription &&other) noexcept;
         ~Subscription();
 
     private:
