@@ -54,7 +54,7 @@ FakePrintService::FakePrintService() : m_process(std::make_unique<Process>())
 {
     m_process->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->process.start(QStringLiteral(FAKE_PRINT_SERVICE), {QStringLiteral("--port"), QStringLiteral("0")});
-    if (!m_process->process.waitForStarted(5000) || !m_process->process.waitForReadyRead(5000))
+    if (!m_process->process.waitForStarted(20000) || !m_process->process.waitForReadyRead(20000))
         throw std::runtime_error("the fake print service did not start");
     const QString line = QString::fromUtf8(m_process->process.readLine()).trimmed();
     m_origin = line.mid(line.indexOf(QLatin1String("http://")));

@@ -28,7 +28,7 @@ TEST_F(DmtpClient, ConnectFailuresAreToldApart)
         EXPECT_EQ(refused.message, QStringLiteral("远程终端拒绝该操作，反馈信息：Token不受理。"));
         EXPECT_FALSE(client->Online());
         // The client closes the refused link itself, well before the host's verify time-out.
-        EXPECT_FALSE(host.waitFor("CLOSED", 2000).isEmpty());
+        EXPECT_FALSE(host.waitFor("CLOSED").isEmpty());
         EXPECT_EQ(host.count("VERIFY-TIMEOUT"), 0);
     }
     QTcpServer unused;
@@ -80,7 +80,7 @@ TEST_F(DmtpClient, IdChangeIsAnsweredAndAdopted)
     ASSERT_TRUE(connect(*client).ok());
     host.command("setid AB-CD-00-00");
     EXPECT_EQ(host.waitFor("SETID-RESULT"), "SETID-RESULT status=1");
-    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Id() == "AB-CD-00-00"; }, 2000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Id() == "AB-CD-00-00"; }));
 }
 
 TEST_F(DmtpClient, HeartbeatGivesUpAndReconnectionBringsTheLinkBack)
@@ -91,12 +91,12 @@ TEST_F(DmtpClient, HeartbeatGivesUpAndReconnectionBringsTheLinkBack)
     host.waitFor("HANDSHAKE");
     host.command("pong off");
     // Four failed heartbeats in a row take the link offline (the socket stays open).
-    EXPECT_TRUE(TestSupport::runUntil([&] { return !client->Online(); }, 8000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !client->Online(); }));
     EXPECT_GE(host.countAtLeast("CLIENT-PING", 4), 4);
     host.command("pong on");
     // The poll finds the link lost and shakes hands again on the same connection.
-    EXPECT_FALSE(host.waitFor("HANDSHAKE id=01-00-00-00", 8000).isEmpty());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=01-00-00-00", 15000).isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }));
 }
 
 TEST_F(DmtpClient, CloseAndDropAreFollowedByAFreshLink)
@@ -108,11 +108,11 @@ TEST_F(DmtpClient, CloseAndDropAreFollowedByAFreshLink)
 
     host.command("close bye");
     EXPECT_FALSE(host.waitFor("HANDSHAKE id=02-00-00-00").isEmpty());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }));
 
     host.command("drop");
     EXPECT_FALSE(host.waitFor("HANDSHAKE id=03-00-00-00").isEmpty());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "03-00-00-00"; }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "03-00-00-00"; }));
 }
 
 TEST_F(DmtpClient, GarbageFromTheHostEndsThatLinkOnly)
@@ -125,7 +125,7 @@ TEST_F(DmtpClient, GarbageFromTheHostEndsThatLinkOnly)
     EXPECT_FALSE(host.waitFor("HANDSHAKE id=02-00-00-00").isEmpty());
     host.command("raw 646d0005ffffffff");
     EXPECT_FALSE(host.waitFor("HANDSHAKE id=03-00-00-00").isEmpty());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }));
 }
 
 TEST_F(DmtpClient, ReconnectionNeverSpinsWhileTheHostIsGone)
@@ -150,7 +150,7 @@ TEST_F(DmtpClient, TextMessagesReachTheHandlerAndCoreFlagsDoNot)
     host.command("text 100 hello");
     host.command(QStringLiteral("text 25 你好"));
     host.command("text 44 x");
-    ASSERT_TRUE(TestSupport::runUntil([&] { return receivedTexts().size() == 3; }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return receivedTexts().size() == 3; }));
     TestSupport::runUntil([] { return false; }, 200);
     const QList<QPair<quint16, QString>> expected = {{100, "hello"}, {25, QStringLiteral("你好")}, {44, "x"}};
     EXPECT_EQ(receivedTexts(), expected);

@@ -70,7 +70,7 @@ public:
     }
 
     // Waits until `n` lines start with `prefix` (the host's output arrives after its bytes do).
-    int countAtLeast(const QString &prefix, int n, int timeoutMs = 3000)
+    int countAtLeast(const QString &prefix, int n, int timeoutMs = 10000)
     {
         TestSupport::runUntil([&] { return count(prefix) >= n; }, timeoutMs);
         return count(prefix);

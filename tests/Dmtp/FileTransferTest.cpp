@@ -65,7 +65,7 @@ TEST_F(DmtpFileTransfer, SmallPushIsSavedAndNamedInTheEvent)
     const QString result = host->waitFor("SMALLPUSH-RESULT");
     EXPECT_TRUE(result.startsWith("SMALLPUSH-RESULT status=1 path=" + folder.filePath("scan001.pdf"))) << result.toStdString();
     EXPECT_EQ(contents(folder.filePath("scan001.pdf")), contents(sent));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return saver->results().size() == 1; }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return saver->results().size() == 1; }));
     EXPECT_EQ(saver->results()[0].type, Dmtp::TransferType::SmallPush);
     EXPECT_EQ(saver->results()[0].name, "scan001.pdf");
 }
@@ -86,7 +86,7 @@ TEST_F(DmtpFileTransfer, LinkDroppedMidTransferLeavesNothingAndALaterPushSucceed
     EXPECT_FALSE(host->waitFor("PUSH-CUT").isEmpty());
     // The client reconnects on its own; the cut file never shows up, not even half.
     ASSERT_FALSE(host->waitFor("HANDSHAKE id=02-00-00-00").isEmpty());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }));
     EXPECT_EQ(folderEntries(), QStringList());
 
     host->command(QStringLiteral("push %1 big.pdf").arg(sent));
@@ -106,7 +106,7 @@ TEST_F(ClientFixture, AStalledPushIsForgottenWhileTheLinkStays)
     host.command(QStringLiteral("push %1 slow.pdf").arg(sent));
     ASSERT_FALSE(host.waitFor("PUSH-STALLED").isEmpty());
     EXPECT_EQ(folderEntries(), QStringList{"slow.pdf.dmtpfile"});
-    EXPECT_TRUE(TestSupport::runUntil([&] { return folderEntries().isEmpty(); }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return folderEntries().isEmpty(); }));
     EXPECT_TRUE(client->Online());
 }
 

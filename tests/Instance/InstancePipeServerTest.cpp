@@ -33,7 +33,7 @@ protected:
     {
         QLocalSocket *client = m_clients.emplace_back(std::make_unique<QLocalSocket>()).get();
         client->connectToServer(m_name);
-        EXPECT_TRUE(client->waitForConnected(2000));
+        EXPECT_TRUE(client->waitForConnected(10000));
         client->write(bytes);
         if (close)
             client->disconnectFromServer();

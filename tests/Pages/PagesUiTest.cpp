@@ -132,9 +132,9 @@ protected:
         windows.emplace_back(window);
         window->setProperty("viewModel", QVariant::fromValue(viewModel));
         window->show();
-        EXPECT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }, 5000));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
         QQuickItem *slot = findAll(window->contentItem(), QStringLiteral("contentSlot")).value(0);
-        EXPECT_TRUE(TestSupport::runUntil([&] { return slot->property("view").value<QQuickItem *>() != nullptr; }, 5000));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return slot->property("view").value<QQuickItem *>() != nullptr; }));
         // Let the page attach itself and lay its grid out.
         TestSupport::runUntil([] { return false; }, 50);
         EXPECT_TRUE(visibleOnly(findAll(window->contentItem(), QStringLiteral("viewNotFound"))).isEmpty());
@@ -185,7 +185,7 @@ TEST_F(PagesUiTest, PrintersPageShowsTheSampleRowsWithTheirButtonsAndHidesRepair
                                   findAll(window->contentItem(), QStringLiteral("viewButton")))
         EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(launcher.opened.size(), 1);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return addButtons.at(0)->isEnabled(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return addButtons.at(0)->isEnabled(); }));
 }
 
 TEST_F(PagesUiTest, ScanPageShowsTheHowToAndOpensTheFolder)
@@ -243,7 +243,7 @@ TEST_F(PagesUiTest, PendingFilesPageLoadsOnShowAndCancelsBehindItsConfirmation)
     expectTexts(window, {QStringLiteral("取消打印")});
     QObject *popup = confirmPopup(window);
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return popup->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return popup->property("opened").toBool(); }));
     EXPECT_EQ(popup->property("title").toString(), QStringLiteral("确定取消打印吗？"));
     EXPECT_EQ(popup->property("text").toString(), QStringLiteral("此修改将不可逆"));
     EXPECT_TRUE(bus.of(QStringLiteral("CancelJob")).isEmpty());
@@ -255,7 +255,7 @@ TEST_F(PagesUiTest, PendingFilesPageLoadsOnShowAndCancelsBehindItsConfirmation)
     ASSERT_NE(indicator, nullptr);
     EXPECT_TRUE(indicator->isVisible());
     EXPECT_EQ(indicator->property("Accessible.name").toString().isEmpty(), true);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.IsLoading(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.IsLoading(); }));
     EXPECT_FALSE(indicator->isVisible());
 }
 
@@ -284,7 +284,7 @@ TEST_F(PagesUiTest, MyDevicesPageShowsTheUserAndUnlinksBehindItsConfirmation)
     auto next = std::make_unique<MyDeviceViewViewModel>();
     QQuickItem *slot = findAll(window->contentItem(), QStringLiteral("contentSlot")).value(0);
     window->setProperty("viewModel", QVariant::fromValue<QObject *>(next.get()));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return next->toastManager() != nullptr; }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return next->toastManager() != nullptr; }));
     EXPECT_EQ(next->toastManager(), page.toastManager());
     window->setProperty("viewModel", QVariant::fromValue<QObject *>(&page));
     next.reset(); // replaced, as the navigation does
@@ -309,7 +309,7 @@ TEST_F(PagesUiTest, MyDevicesPageShowsTheUserAndUnlinksBehindItsConfirmation)
     ASSERT_TRUE(QMetaObject::invokeMethod(popup, "confirmed"));
     EXPECT_EQ(bus.of(QStringLiteral("CancelComputer")), QStringList{QStringLiteral("5002")});
     EXPECT_TRUE(page.IsLoading());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.IsLoading(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.IsLoading(); }));
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(PrintersPage, TheAddButtonsStayDisabledForASecondAfterAPress)
     EXPECT_FALSE(page->AddPrinter()->canExecute());
     EXPECT_TRUE(page->Fix0x709()->canExecute()); // the other buttons stay usable
     page->AddPrinter()->execute(QStringLiteral("\\\\10.0.0.6\\HP"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return page->AddPrinter()->canExecute(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page->AddPrinter()->canExecute(); }));
     EXPECT_GE(clock.elapsed(), 950);
     EXPECT_EQ(launcher.opened, QStringList{QStringLiteral("\\\\10.0.0.5")});
 }

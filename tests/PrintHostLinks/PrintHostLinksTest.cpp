@@ -205,7 +205,7 @@ TEST_F(PrintHostLinks, TextMessagesAndScansReachTheUser)
     ASSERT_EQ(viewModel->clients().size(), 1);
 
     host.command("text 100 hello");
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !cards.cards.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !cards.cards.isEmpty(); }));
     EXPECT_TRUE(logLines().contains(QStringLiteral("收到服务器回信，内容：hello")));
     EXPECT_EQ(notifier.shown, (QList<Shown>{{QStringLiteral("提醒"), "hello", 15000}}));
     EXPECT_EQ(cards.cards[0].text, "hello");
@@ -216,13 +216,13 @@ TEST_F(PrintHostLinks, TextMessagesAndScansReachTheUser)
     scan.write("%PDF-");
     scan.close();
     host.command("smallpush " + scan.fileName() + " D:\\Scans\\scan001.pdf");
-    ASSERT_TRUE(TestSupport::runUntil([&] { return notifier.shown.size() == 2; }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return notifier.shown.size() == 2; }));
     EXPECT_EQ(notifier.shown[1], (Shown{QStringLiteral("提醒"), QStringLiteral("收到新的扫描文件啦"), 15000}));
     EXPECT_TRUE(QFile::exists(home.path() + "/Documents/TamSel/scan001.pdf"));
     // The file-received line is written on the link's own thread, so it may land just after
     // the notification.
     EXPECT_TRUE(TestSupport::runUntil(
-        [&] { return logLines().contains(QStringLiteral("OnFileReceived: scan001.pdf")); }, 5000))
+        [&] { return logLines().contains(QStringLiteral("OnFileReceived: scan001.pdf")); }))
         << logLines().join("|").toStdString();
     const QStringList lines = logLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("OnFilePluginComplete: 文件传输完成")));

@@ -257,6 +257,6 @@ TEST(ScanPluginOverALink, RepeatedNamesBecomeNumberedFiles)
     EXPECT_TRUE(host.waitFor("PUSH-RESULT").contains("status=1"));
     host.command("smallpush " + source.filePath("scan.pdf") + " scan.pdf");
     EXPECT_TRUE(host.waitFor("SMALLPUSH-RESULT").contains("status=1"));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return onLog.size() == 2; }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return onLog.size() == 2; }));
     EXPECT_EQ(QDir(scanFolder).entryList(QDir::Files), (QStringList{"scan (1).pdf", "scan.pdf"}));
 }

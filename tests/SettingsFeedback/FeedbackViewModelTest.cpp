@@ -210,12 +210,12 @@ TEST_F(FeedbackPage, ResetWhileSubmittingEmptiesTheFormAndReenablesAdding)
     fake->setScenario(FakePrintService::answering(Feedback, {{"code", 0}, {"data", "ok"}, {"delayMs", 800}}));
     fillForm();
     page->Submit()->execute();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !page->IsSubmitEnabled(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !page->IsSubmitEnabled(); }));
     page->ResetForm()->execute();
     EXPECT_TRUE(page->IsSubmitEnabled());
     EXPECT_TRUE(page->Description().isEmpty());
     EXPECT_FALSE(page->Submit()->canExecute());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return page->Submit()->canExecute(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page->Submit()->canExecute(); }));
     EXPECT_TRUE(page->ShowQrCodeDialog());
 }
 

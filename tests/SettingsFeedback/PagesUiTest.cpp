@@ -64,7 +64,7 @@ protected:
         if (!window)
             return nullptr;
         window->show();
-        TestSupport::runUntil([&] { return window->isExposed(); }, 5000);
+        TestSupport::runUntil([&] { return window->isExposed(); });
         auto *host = window->property("host").value<QQuickItem *>();
         QQuickItem *view = host ? host->property("view").value<QQuickItem *>() : nullptr;
         EXPECT_NE(view, nullptr) << "no view for " << viewModel->metaObject()->className();
@@ -147,7 +147,7 @@ TEST_F(PagesUi, SettingsPageShowsItsCardsAndRunsItsCommands)
 
     QQuickItem *direct = findOne(view, QStringLiteral("modeDirect"));
     QQuickItem *secure = findOne(view, QStringLiteral("modeSecure"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return direct->property("checked").toBool(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return direct->property("checked").toBool(); }));
     EXPECT_FALSE(secure->property("checked").toBool());
     EXPECT_EQ(text(direct), QStringLiteral("直接打印"));
     EXPECT_EQ(text(secure), QStringLiteral("安全打印"));
@@ -161,13 +161,13 @@ TEST_F(PagesUi, SettingsPageShowsItsCardsAndRunsItsCommands)
     EXPECT_EQ(text(box), QStringLiteral("开机启动"));
     box->setProperty("checked", true);
     click(box);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !switched.isEmpty(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !switched.isEmpty(); }));
     EXPECT_EQ(switched, QList<bool>{true});
     EXPECT_TRUE(page.AutoStart());
 
     EXPECT_EQ(text(findOne(view, QStringLiteral("versionTip"))), QString());
     click(findOne(view, QStringLiteral("checkUpdates")));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.VersionTip().isEmpty(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !page.VersionTip().isEmpty(); }));
     EXPECT_EQ(text(findOne(view, QStringLiteral("versionTip"))), QStringLiteral("已经是最新版本啦"));
 
     EXPECT_EQ(namesOfReachableControls(view),
@@ -209,7 +209,7 @@ TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
     EXPECT_EQ(text(count), QStringLiteral("(0 个附件)"));
     picker->choice = {png, txt};
     click(findOne(view, QStringLiteral("addAttachment")));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return page.Attachments()->count() == 2; }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page.Attachments()->count() == 2; }));
     EXPECT_EQ(text(count), QStringLiteral("(2 个附件)"));
     const QList<QQuickItem *> cards = findAll(view, QStringLiteral("attachmentCard"));
     ASSERT_EQ(cards.size(), 2);
@@ -227,7 +227,7 @@ TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
     page.setShowQrCodeDialog(true);
     EXPECT_TRUE(overlay->isVisible());
     QQuickItem *qrImage = findOne(view, QStringLiteral("qrImage"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return qrImage->property("status").toInt() == 1; }, 3000))
+    ASSERT_TRUE(TestSupport::runUntil([&] { return qrImage->property("status").toInt() == 1; }))
         << qrImage->property("status").toInt();
     EXPECT_EQ(qrImage->property("sourceSize").toSize(), QSize(8, 8));
     click(findOne(view, QStringLiteral("closeQr")));
@@ -257,7 +257,7 @@ TEST_F(PagesUi, EnterSubmitsExceptInTheDescription)
     QQuickItem *view = show(&page);
     ASSERT_NE(view, nullptr);
     // After the view's own hand-over of the window's toast manager.
-    ASSERT_TRUE(TestSupport::runUntil([&] { return page.toastManager() != nullptr; }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page.toastManager() != nullptr; }));
     page.setToastManager(&toasts);
 
     QQuickItem *description = findOne(view, QStringLiteral("txtFeedDesc"));
@@ -274,7 +274,7 @@ TEST_F(PagesUi, EnterSubmitsExceptInTheDescription)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     findOne(view, QStringLiteral("btnReset"))->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_Return);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !toasts.shown.empty(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !toasts.shown.empty(); }));
     EXPECT_EQ(toasts.shown.front(), (Toast{QStringLiteral("请填写描述"), NoticeKind::Warning}));
 }
 

@@ -81,7 +81,7 @@ TEST_F(SettingsPage, StartWithTheComputerIsSavedOnlyWhenTheSwitchTookEffect)
     run(page->AutoStartChanged(true));
     auto later = makePage();
     later->Activate();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return later->AutoStart(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return later->AutoStart(); }));
 
     switchSucceeds = false;
     run(later->AutoStartChanged(false));

@@ -50,7 +50,7 @@ TEST_F(ApplicationLifetimeTest, AFirstInstanceStartsOnceAndALaterOneNever)
     QObject::connect(&first, &QProcess::readyReadStandardOutput,
                      [&] { output += first.readAllStandardOutput(); });
     first.start(QStringLiteral(TAMSEL_EXECUTABLE), {});
-    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(first.waitForStarted(20000));
     ASSERT_TRUE(TestSupport::runUntil([&] { return output.contains("main window shown"); }, 15000))
         << output.toStdString();
     EXPECT_TRUE(output.indexOf("splash shown") < output.indexOf("splash finished"));

@@ -35,7 +35,7 @@ protected:
         EXPECT_NE(window, nullptr) << component.errorString().toStdString();
         if (window) {
             window->show();
-            TestSupport::runUntil([&] { return window->isExposed(); }, 5000);
+            TestSupport::runUntil([&] { return window->isExposed(); });
         }
         return window;
     }
@@ -80,7 +80,7 @@ TEST_F(ControlsUiTest, DataGridShowsSortsAndMovesColumns)
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("a.pdf"));
     model->moveColumn(1, 0);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("dataGridHeader")).isEmpty(); }, 1000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("dataGridHeader")).isEmpty(); }));
 }
 
 TEST(AssetsTest, TheIconsDecode)

@@ -42,7 +42,7 @@ TEST(FailureLoggingTest, ATaskNobodyAwaitsLogsItsFailure)
     bool done = false;
     fireAndForget(failLater());
     fireAndForget(succeedLater(&done));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
     TestSupport::runUntil([] { return false; }, 30);
     const std::string text = log.text();
     EXPECT_NE(text.find("Unobserved task exception"), std::string::npos) << text;

@@ -26,7 +26,7 @@ TEST(NotificationHostModelTest, KeepsTheNewestThreeAndClosesEachAfterItsTime)
     host.Show({}, QStringLiteral("d"), NoticeKind::Warning, 60000);
     EXPECT_EQ(contents(host), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     EXPECT_EQ(static_cast<NotificationCard *>(host.cards().at(0))->kindName(), QStringLiteral("Error"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return host.cards().size() == 2; }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return host.cards().size() == 2; }));
     EXPECT_EQ(contents(host), (QStringList{QStringLiteral("c"), QStringLiteral("d")}));
     host.close(host.cards().at(0));
     EXPECT_EQ(contents(host), QStringList{QStringLiteral("d")});
@@ -40,7 +40,7 @@ TEST(ToastHostModelTest, AtMostThreeAndGoneAfterThreeSeconds)
     ASSERT_EQ(host.toasts().size(), 3);
     EXPECT_EQ(static_cast<ToastItem *>(host.toasts().at(0))->text, QStringLiteral("1"));
     EXPECT_TRUE(static_cast<ToastItem *>(host.toasts().at(2))->light);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return host.toasts().isEmpty(); }, 4000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return host.toasts().isEmpty(); }));
 }
 
 TEST(OverlayDialogHostModelTest, HandsBackTheResultAndRefusesWhatCannotClose)
@@ -51,7 +51,7 @@ TEST(OverlayDialogHostModelTest, HandsBackTheResultAndRefusesWhatCannotClose)
     ASSERT_TRUE(host.isModal());
     EXPECT_EQ(static_cast<OverlayDialog *>(host.dialogs().at(0))->viewModel, dialog.data());
     dialog->finish(QStringLiteral("done"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return shown.isReady(); }, 1000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown.isReady(); }));
     EXPECT_FALSE(host.isModal());
     EXPECT_EQ(QCoro::waitFor(std::move(shown)), QVariant(QStringLiteral("done")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -67,7 +67,7 @@ TEST(OverlayDialogHostModelTest, AHostThatGoesEndsItsOpenDialogsWithoutResult)
     auto host = std::make_unique<OverlayDialogHostModel>();
     QCoro::Task<QVariant> shown = host->ShowDialog(new FakeDialogViewModel, {});
     host.reset();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return shown.isReady(); }, 1000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown.isReady(); }));
     EXPECT_FALSE(QCoro::waitFor(std::move(shown)).isValid());
 }
 

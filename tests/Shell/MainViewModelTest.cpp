@@ -31,9 +31,9 @@ protected:
     void signIn(const QString &source, const QVariant &result = true)
     {
         QCoro::Task<> flow = vm->ShowLoginAsync(source);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return !host.dialogs().isEmpty(); }, 2000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !host.dialogs().isEmpty(); }));
         world.dialogs.back()->finish(result);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }, 2000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }));
     }
 
     void click(const QString &key) { MessageBus::instance().send(QStringLiteral("MenuClick"), key); }
@@ -65,7 +65,7 @@ TEST_F(MainViewModelTest, SignInOpensTheDialogWithItsOptionsAndSetsTheAddressAnd
 {
     world.interfaces = {ethernet(QStringLiteral("10.0.0.7")), ethernet(QStringLiteral("10.0.0.8"))};
     QCoro::Task<> flow = vm->ShowLoginAsync(QString());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !host.dialogs().isEmpty(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !host.dialogs().isEmpty(); }));
     OverlayDialog *dialog = openDialog();
     EXPECT_EQ(dialog->title(), QStringLiteral("请登录"));
     EXPECT_FALSE(dialog->showCloseButton());
@@ -76,7 +76,7 @@ TEST_F(MainViewModelTest, SignInOpensTheDialogWithItsOptionsAndSetsTheAddressAnd
     EXPECT_FALSE(GlobalData::os.isEmpty());
 
     world.dialogs.back()->finish(true);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }));
     EXPECT_TRUE(vm->IsLogin());
     EXPECT_FALSE(host.isModal());
 }
@@ -95,7 +95,7 @@ TEST_F(MainViewModelTest, NoNetworkShowsTheErrorCardAndNoDialog)
 {
     world.interfaces = {};
     QCoro::Task<> flow = vm->ShowLoginAsync(QString());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }));
     EXPECT_TRUE(vm->NetworkError());
     EXPECT_TRUE(host.dialogs().isEmpty());
     ASSERT_EQ(notices.shown.size(), 1u);
@@ -115,13 +115,13 @@ TEST_F(MainViewModelTest, MenuClickWithNetworkErrorRepeatsTheCheckThenAsksForSig
 
     world.interfaces = {ethernet()};
     click(QStringLiteral("Printers"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !host.dialogs().isEmpty(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !host.dialogs().isEmpty(); }));
     EXPECT_FALSE(vm->NetworkError());
     EXPECT_TRUE(world.pagesMade.empty());
 
     // Signed in now, the page that was clicked is still not shown until the next click.
     world.dialogs.back()->finish(true);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return vm->IsLogin(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return vm->IsLogin(); }));
     EXPECT_EQ(vm->Content(), nullptr);
     click(QStringLiteral("Printers"));
     ASSERT_NE(vm->Content(), nullptr);
@@ -201,7 +201,7 @@ TEST_F(MainViewModelTest, AfterSignInThePasswordChangeAndReloadFollowTheSource)
         GlobalData::UserInfo->resetPwd = c.resetPwd;
 
         QCoro::Task<> flow = vm->ShowLoginAsync(c.source);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return host.dialogs().size() == 1; }, 2000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return host.dialogs().size() == 1; }));
         world.dialogs.back()->finish(true);
         if (c.expectPasswordDialog) {
             ASSERT_TRUE(TestSupport::runUntil(
@@ -210,7 +210,7 @@ TEST_F(MainViewModelTest, AfterSignInThePasswordChangeAndReloadFollowTheSource)
             EXPECT_TRUE(reloads.isEmpty()) << "reload comes after the password change";
             world.dialogs.back()->finish(QVariant());
         }
-        ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }, 2000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }));
         EXPECT_TRUE(vm->IsLogin());
         EXPECT_EQ(reloads, c.expectReload ? QStringList{QStringLiteral("RefreshAfterLogin")}
                                           : QStringList{})
@@ -243,7 +243,7 @@ TEST_F(MainViewModelTest, WithoutASignInDialogTheFlowEndsAfterTheNetworkCheck)
 {
     world.loginDialogExists = false;
     QCoro::Task<> flow = vm->ShowLoginAsync(QString());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return flow.isReady(); }));
     EXPECT_FALSE(vm->IsLogin());
     EXPECT_EQ(GlobalData::desktopIp, QStringLiteral("192.168.1.20"));
 }

@@ -67,7 +67,7 @@ protected:
             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(vm.get())}}));
         ASSERT_NE(window, nullptr);
         window->show();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }, 5000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
         dialogHost = window->property("dialogHost").value<OverlayDialogHostModel *>();
         ASSERT_NE(dialogHost, nullptr);
     }
@@ -112,7 +112,7 @@ TEST_F(MainWindowUiTest, ShowsTheFiveEntriesAndTheFooterAndAsksForSignInBehindAB
     EXPECT_EQ(footer->property("text").toString(), QStringLiteral("反馈"));
 
     // Loaded while signed out: the sign-in dialog opens and the grid behind it blurs.
-    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
     QQuickItem *view = findOne(root(), QStringLiteral("mainView"));
     QQuickItem *grid = findOne(root(), QStringLiteral("mainGrid"));
     ASSERT_TRUE(view && grid);
@@ -129,7 +129,7 @@ TEST_F(MainWindowUiTest, ShowsTheFiveEntriesAndTheFooterAndAsksForSignInBehindAB
     saveScreenshot(window.get(), QStringLiteral("main-window-sign-in"));
 
     world.dialogs.back()->finish(true);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
     EXPECT_TRUE(vm->IsLogin());
     EXPECT_FALSE(blurShown());
     EXPECT_FALSE(QQmlProperty::read(grid, QStringLiteral("layer.enabled")).toBool());
@@ -159,15 +159,15 @@ TEST_F(MainWindowUiTest, CollapsingHidesTheTitleAndFooterTextAndKeepsTheIcons)
 
 TEST_F(MainWindowUiTest, ContentSlotShowsNotFoundForAPageWithoutAView)
 {
-    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
     world.dialogs.back()->finish(true);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return vm->IsLogin(); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return vm->IsLogin(); }));
     MessageBus::instance().send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
     QQuickItem *notFound = nullptr;
     ASSERT_TRUE(TestSupport::runUntil([&] {
         notFound = findOne(root(), QStringLiteral("viewNotFound"));
         return notFound && notFound->isVisible();
-    }, 2000));
+    }));
     EXPECT_EQ(notFound->property("text").toString(), QStringLiteral("Not Found: FakePage"));
 }
 
@@ -176,12 +176,12 @@ TEST_F(MainWindowUiTest, NotificationCardsShowAtMostThree)
     for (int i = 0; i < 5; ++i)
         MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("通知%1").arg(i));
     ASSERT_TRUE(TestSupport::runUntil(
-        [&] { return findAll(root(), QStringLiteral("notificationCard")).size() == 3; }, 2000));
+        [&] { return findAll(root(), QStringLiteral("notificationCard")).size() == 3; }));
 }
 
 TEST_F(MainWindowUiTest, EveryReachableControlHasAnAccessibleName)
 {
-    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
     const auto nodes = accessibleNodes(window.get());
     QStringList seen;
     for (const auto &[name, role] : nodes)

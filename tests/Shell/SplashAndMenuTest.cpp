@@ -43,7 +43,7 @@ TEST(SplashViewModelTest, TimerFinishesByItselfAndCloseSaysFalse)
     QSignalSpy closed(&vm, &SplashViewModel::RequestClose);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return closed.count() == 1; }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return closed.count() == 1; }));
     EXPECT_GE(clock.elapsed(), 11 * SplashViewModel::StepIntervalMs - 5);
     TestSupport::runUntil([] { return false; }, 100);
     EXPECT_EQ(closed.count(), 1) << "the timer stopped";

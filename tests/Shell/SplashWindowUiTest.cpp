@@ -19,7 +19,7 @@ namespace {
 using QuickItems::findAll;
 using QuickItems::findOne;
 
-TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterTheProgress)
+TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterItsWaitStarts)
 {
     QQmlEngine engine;
     QmlTypes::prepareEngine(engine);
@@ -39,25 +39,28 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterThe
     EXPECT_EQ(ApplicationExtensions::mainWindow(), splash.data());
     EXPECT_FALSE(splash->icon().isNull());
 
-    QElapsedTimer sinceProgressDone;
-    QObject::connect(host.splashViewModel(), &SplashViewModel::RequestClose,
-                     [&](const QVariant &result) {
-                         if (result.toBool())
-                             sinceProgressDone.start();
-                     });
+    // The clock starts where the host starts its wait: whatever the host does after that
+    // (warming up the main window) counts against the 100 ms, not the test's own bookkeeping.
+    QElapsedTimer sinceWaitStarted;
+    double progressAtWaitStart = -1;
+    QObject::connect(&host, &SplashHost::nextWindowWaitStarted, [&] {
+        sinceWaitStarted.start();
+        progressAtWaitStart = host.splashViewModel()->Progress();
+    });
     QQuickItem *bar = findOne(splash->contentItem(), QStringLiteral("splashProgress"));
     ASSERT_NE(bar, nullptr);
     host.show();
     qint64 handOverMs = -1;
     QObject::connect(&host, &SplashHost::mainWindowShown,
-                     [&] { handOverMs = sinceProgressDone.elapsed(); });
+                     [&] { handOverMs = sinceWaitStarted.elapsed(); });
     double barSeen = 0;
     ASSERT_TRUE(TestSupport::runUntil([&] {
         if (splash && bar)
             barSeen = std::max(barSeen, bar->property("value").toDouble());
         return host.mainWindow() != nullptr && host.mainWindow()->isVisible();
-    }, 5000));
+    }));
 
+    EXPECT_GT(progressAtWaitStart, 100.0) << "the wait follows the finished progress";
     EXPECT_GE(handOverMs, 100);
     EXPECT_LE(barSeen, 100.0) << "values above 100 show as a full bar";
     EXPECT_EQ(ApplicationExtensions::mainWindow(), host.mainWindow());

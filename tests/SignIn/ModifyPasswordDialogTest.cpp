@@ -36,10 +36,10 @@ TEST(ModifyPasswordDialog, ClosesWithTrueASecondLaterAndSendsNothing)
     vm.OK()->execute();
     EXPECT_TRUE(vm.IsLoading());
     EXPECT_FALSE(vm.OK()->canExecute());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return closes.size() == 1; }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return closes.size() == 1; }));
     EXPECT_GE(clock.elapsed(), 990);
     EXPECT_EQ(closes.at(0).at(0), QVariant(true));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return !vm.IsLoading(); }, 1000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !vm.IsLoading(); }));
     EXPECT_TRUE(vm.OK()->canExecute());
     EXPECT_TRUE(ApiTest::FakePrintService::instance().requests().empty());
 }

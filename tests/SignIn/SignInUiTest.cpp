@@ -124,8 +124,8 @@ protected:
                                            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(main.get())}}));
         ASSERT_NE(window, nullptr);
         window->show();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }, 5000));
-        ASSERT_TRUE(TestSupport::runUntil([&] { return item("loginButton") != nullptr; }, 5000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return item("loginButton") != nullptr; }));
     }
 
     void TearDown() override
@@ -174,7 +174,7 @@ TEST_F(SignInWindow, ShowsTheRememberedAccountWithTheTextMasked)
     // The window's own toast manager is the dialog's.
     auto *windowToasts = dynamic_cast<ToastManager *>(window->property("toastManager").value<QObject *>());
     ASSERT_NE(windowToasts, nullptr);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return dialog->toastManager() == windowToasts; }, 2000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return dialog->toastManager() == windowToasts; }));
 }
 
 TEST_F(SignInWindow, SignInNeedsNineCharactersAndAPassword)
@@ -204,12 +204,12 @@ TEST_F(SignInWindow, CompaniesCoverTheFormAndAreChosenByTheirText)
     typeInto("accountField", QStringLiteral("13800000000"));
     typeInto("passwordField", QStringLiteral("pw"));
     click(item("loginButton"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("companyLayer")); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("companyLayer")); }));
 
     QQuickItem *layer = item("companyLayer");
     EXPECT_TRUE(sceneRect(layer).contains(sceneRect(item("accountField"))));
     EXPECT_GT(layer->z() + 0.5, item("signInForm")->z()); // drawn after the form, over it
-    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }, 2000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }));
     QQuickItem *second = item("company:乙公司");
     EXPECT_TRUE(shown(item("company:甲公司")));
     // Without a WeChat start the list offers no "点我登录"; "登录" still signs in.
@@ -242,7 +242,7 @@ TEST_F(SignInWindow, ConfirmButtonAppearsOnlyAfterAWechatStart)
     typeInto("accountField", QStringLiteral("13800000000"));
     typeInto("passwordField", QStringLiteral("pw"));
     click(item("loginButton"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("companyLayer")); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("companyLayer")); }));
     EXPECT_TRUE(shown(item("confirmLoginButton")));
 }
 
@@ -273,7 +273,7 @@ TEST_F(SignInWindow, PasswordChangeDialogMasksAndEnablesByTheRule)
         *result = co_await host->ShowDialog(viewModel, options);
         *ended = true;
     }(host, change, &result, &ended);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }));
     QQuickItem *confirm = item("confirmButton");
     EXPECT_FALSE(confirm->isEnabled());
     typeInto("oldPasswordField", QStringLiteral("12345678"));
@@ -289,7 +289,7 @@ TEST_F(SignInWindow, PasswordChangeDialogMasksAndEnablesByTheRule)
 
     click(confirm);
     EXPECT_FALSE(confirm->isEnabled());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return ended; }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return ended; }));
     EXPECT_EQ(result, QVariant(true));
 }
 
@@ -317,7 +317,7 @@ TEST_F(SignInWindow, SignInWithAnInitialPasswordAsksForANewOne)
     typeInto("oldPasswordField", QStringLiteral("123456789"));
     typeInto("newPasswordField", QStringLiteral("n"));
     click(item("confirmButton"));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") == nullptr; }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") == nullptr; }));
 }
 
 TEST(SystemClipboard, IsReadThroughTheApplicationsWindowOnly)

@@ -32,7 +32,7 @@ protected:
     {
         clipboard.text = text;
         const int seen = clipboard.reads;
-        TestSupport::runUntil([&] { return clipboard.reads >= seen + 3; }, 5000);
+        TestSupport::runUntil([&] { return clipboard.reads >= seen + 3; });
     }
 
     bool sendOverPipe(const QByteArray &bytes)
@@ -56,7 +56,7 @@ TEST_F(WechatSignIn, StartOpensTheQrPageAndWatchesBothWays)
     EXPECT_EQ(browser.opened[0].toString(QUrl::FullyEncoded), WechatLogin::qrConnectAddress(state));
     EXPECT_FALSE(dialog().EnableWechatLogin());
     EXPECT_TRUE(dialog().isClipboardPollRunning());
-    EXPECT_TRUE(TestSupport::runUntil([&] { return sendOverPipe("\r\n"); }, 3000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return sendOverPipe("\r\n"); }));
 }
 
 TEST_F(WechatSignIn, TwoDialogsHaveTwoStates)
@@ -125,7 +125,7 @@ TEST_F(WechatSignIn, LinkOverThePipeSignsIn)
     answer(ScanEndpoint, {{"code", 0}, {"data", WechatUser}});
     ApiTest::LogCapture log;
     const QString state = startWechat();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return sendOverPipe(""); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sendOverPipe(""); }));
     ASSERT_TRUE(sendOverPipe("\r\n"));
     ASSERT_TRUE(sendOverPipe("\xEF\xBB\xBF" + linkFor(QStringLiteral("ffffffffffffffffffffffffffffffff")).toUtf8() + "\r\n"));
     ASSERT_TRUE(sendOverPipe("\xEF\xBB\xBF" + linkFor(state).toUtf8() + "\r\nsecond line\r\n"));
@@ -140,7 +140,7 @@ TEST_F(WechatSignIn, LinkOverThePipeSignsIn)
 TEST_F(WechatSignIn, ClosingEndsThePipeServer)
 {
     startWechat();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return sendOverPipe(""); }, 3000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sendOverPipe(""); }));
     dialog().Cancel();
     EXPECT_FALSE(dialog().isClipboardPollRunning());
     EXPECT_FALSE(sendOverPipe(linkFor(QStringLiteral("x")).toUtf8()));

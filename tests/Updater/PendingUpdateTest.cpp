@@ -30,7 +30,7 @@ struct RecordingInstall : UpdateFixture {
     std::string helperArguments()
     {
         const fs::path file = root / "helper-args.txt";
-        TestSupport::runUntil([&] { return fs::exists(file); }, 5000);
+        TestSupport::runUntil([&] { return fs::exists(file); });
         return fs::exists(file) ? PackageBuilder::readFile(file) : std::string();
     }
 

@@ -66,6 +66,7 @@ QCoro::Task<QQuickWindow *> SplashHost::CreateNextWindow()
 {
     // Started before the warm-up below, which runs inside the wait, not before it.
     QCoro::Task<> wait = delay(std::chrono::milliseconds(NextWindowDelayMs));
+    Q_EMIT nextWindowWaitStarted();
     // The wait leaves the UI thread idle: the main window's content is blurred under the
     // sign-in dialog from its first frame on, and the first blur of a process is the slow one.
     if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software)

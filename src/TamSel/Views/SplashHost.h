@@ -49,6 +49,8 @@ public:
     MainViewModel *mainViewModel() const { return m_mainViewModel.get(); }
 
 Q_SIGNALS:
+    // The 100 ms before the main window is made start now.
+    void nextWindowWaitStarted();
     void mainWindowShown(QQuickWindow *window);
 
 private:
