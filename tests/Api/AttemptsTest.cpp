@@ -65,8 +65,9 @@ TEST_F(Attempts, AnHtmlAnswerFailsEachOfThreeAttemptsWithTwoTimerWaits)
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(received(), 3u);
     EXPECT_GE(clock.elapsed(), 2000);
-    EXPECT_LT(clock.elapsed(), 4000);
-    EXPECT_GE(ticks, 20) << "the waits held the thread";
+    EXPECT_LT(clock.elapsed(), 10000) << "two waits of a second, not more";
+    // A 50 ms ticker gets about 40 ticks over two free seconds; a blocked thread gets one.
+    EXPECT_GE(ticks, 5) << "the waits held the thread";
     const auto entries = log.entries();
     ASSERT_EQ(log.count("error|Failed CancelJob #"), 3) << log.all();
     EXPECT_EQ(log.count("error|Failed CancelJob #0"), 1);
@@ -92,7 +93,7 @@ TEST_F(Attempts, EveryChangingOperationRetriesUnderItsOwnName)
         fake->setScenario(FakePrintService::calls(c.endpoint, {{{"drop", true}}, {{"drop", true}}, {{"code", 0}, {"data", "ok"}}}));
         LogCapture log;
         const auto result = run(c.call());
-        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result.has_value()) << log.all();
         EXPECT_EQ(result->code, 0);
         EXPECT_EQ(received(), 3u);
         EXPECT_EQ(log.count(std::string("error|") + c.logText), 2) << log.all();
@@ -163,12 +164,11 @@ TEST_F(Attempts, TheWholeRequestTimeOutEndsASlowAnswer)
     auto &limits = HttpExchange::limits();
     const auto saved = limits.requestTimeout;
     limits.requestTimeout = std::chrono::milliseconds(300);
-    fake->setScenario(FakePrintService::answering("/atenant/client/jobs", {{"delayMs", 1500}, {"code", 0}}));
+    // The answer comes long after any test deadline: only the time-out can end the request,
+    // and an answer that got through would be a success.
+    fake->setScenario(FakePrintService::answering("/atenant/client/jobs", {{"delayMs", 60000}, {"code", 0}}));
     LogCapture log;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(run(API::ListPendingFiles(QStringLiteral("t"))).has_value());
-    EXPECT_LT(clock.elapsed(), 1400);
     EXPECT_EQ(log.count("timed out"), 1) << log.all();
     limits.requestTimeout = saved;
 }

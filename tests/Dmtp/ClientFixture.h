@@ -93,7 +93,7 @@ protected:
         return client;
     }
 
-    static Dmtp::ConnectResult connect(Dmtp::TcpDmtpClient &client, int timeoutMs = 5000)
+    static Dmtp::ConnectResult connect(Dmtp::TcpDmtpClient &client, int timeoutMs = 10000)
     {
         QFuture<Dmtp::ConnectResult> future = client.ConnectAsync(timeoutMs);
         EXPECT_TRUE(TestSupport::runUntil([&] { return future.isFinished(); }, timeoutMs + 2000));

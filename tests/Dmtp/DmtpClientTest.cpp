@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 using Dmtp::ConnectResult;
@@ -60,7 +61,7 @@ TEST_F(DmtpClient, PingsGoBothWays)
     const QDateTime socketBefore = client->GetLastActiveTime();
     const QDateTime dmtpBefore = client->GetDmtpLastActiveTime();
     TestSupport::runUntil([] { return false; }, 20);
-    EXPECT_TRUE(ping(*client, 2000));
+    EXPECT_TRUE(ping(*client, 10000));
     EXPECT_TRUE(host.waitFor("CLIENT-PING").contains("source=01-00-00-00"));
     EXPECT_GT(client->GetLastActiveTime(), socketBefore);
     EXPECT_GT(client->GetDmtpLastActiveTime(), dmtpBefore);
@@ -134,11 +135,13 @@ TEST_F(DmtpClient, ReconnectionNeverSpinsWhileTheHostIsGone)
     auto client = makeClient(host->hostAndPort());
     ASSERT_TRUE(connect(*client).ok());
     host->waitFor("HANDSHAKE");
+    QElapsedTimer sinceGone;
+    sinceGone.start();
     host.reset();
-    // 300 ms polls over 1.5 s: a handful of attempts, never a busy loop.
-    TestSupport::runUntil([] { return false; }, 1500);
-    EXPECT_GE(reconnection->attempts(), 2);
-    EXPECT_LE(reconnection->attempts(), 6);
+    // One attempt per 300 ms poll at most, never a busy loop: a late timer only makes fewer.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return reconnection->attempts() >= 3; }));
+    TestSupport::runUntil([] { return false; }, 600);
+    EXPECT_LE(reconnection->attempts(), sinceGone.elapsed() / 300 + 2);
 }
 
 TEST_F(DmtpClient, TextMessagesReachTheHandlerAndCoreFlagsDoNot)

@@ -98,7 +98,8 @@ TEST_F(DmtpFileTransfer, LinkDroppedMidTransferLeavesNothingAndALaterPushSucceed
 TEST_F(ClientFixture, AStalledPushIsForgottenWhileTheLinkStays)
 {
     FakeHostProcess host({"--section-size", "1024"});
-    auto client = makeClient(host.hostAndPort(), {.idleTransferMs = 200});
+    // The partial file must still be there when the test looks, right after the stall.
+    auto client = makeClient(host.hostAndPort(), {.idleTransferMs = 3000});
     ASSERT_TRUE(connect(*client).ok());
     QTemporaryDir source;
     const QString sent = writeFile(source.filePath("slow.pdf"), 5000);
@@ -204,10 +205,11 @@ TEST_F(DmtpPushChecks, AWholeFileIsRenamedButNeverOverAnExistingOne)
 
 TEST_F(DmtpPushChecks, IdleTransfersAreForgotten)
 {
-    feature = client->PluginManager().Add<Dmtp::DmtpFileTransferFeature>(50);
+    // Long enough that the first section always comes in time, however slow the machine.
+    feature = client->PluginManager().Add<Dmtp::DmtpFileTransferFeature>(2000);
     const qint32 handle = announce();
     EXPECT_EQ(section(handle, 0, 0, 1024, 1024).Header.Status, quint8(Dmtp::Status::Success));
-    TestSupport::runUntil([] { return false; }, 80);
+    TestSupport::runUntil([] { return false; }, 2200);
     EXPECT_EQ(section(handle, 1, 1024, 1024, 1024).Header.Status, quint8(Dmtp::Status::ResourceHandleNotFind));
     EXPECT_EQ(folderEntries(), QStringList()); // the partial file went with the handle
 }

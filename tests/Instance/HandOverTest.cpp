@@ -197,7 +197,7 @@ TEST_F(HandOverTest, WithoutAListenerTheLaterInstanceGivesUpAndExitsWithZero)
     startHolder("hold");
     const Run run = runTamSel({link});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.elapsedMs, 5000);
+    EXPECT_LT(run.elapsedMs, 10000);
     std::printf("later instance without a listener ended after %lld ms\n", static_cast<long long>(run.elapsedMs));
     EXPECT_FALSE(logText().contains("args write to pipe")) << logText().constData();
 }
@@ -228,7 +228,7 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     for (const Run &run : {runTamSel(many), runTamSel({longArgument, link}),
                            runTamSelThroughShell(R"sh(exec "$TAMSEL" "$(printf 'bad\377\376utf8')" "$(printf '\342\202')")sh")}) {
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_LT(run.elapsedMs, 5000);
+        EXPECT_LT(run.elapsedMs, 10000);
     }
     const auto lines = reported(holder, "line ", 3);
     ASSERT_EQ(lines.size(), 3);

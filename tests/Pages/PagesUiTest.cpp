@@ -203,10 +203,9 @@ TEST_F(PagesUiTest, ScanPageShowsTheHowToAndOpensTheFolder)
 
     // Only the third step wraps in a narrow window.
     window->setWidth(260);
-    TestSupport::runUntil([] { return false; }, 50);
     QQuickItem *third = findAll(window->contentItem(), QStringLiteral("wrappingStep")).value(0);
     ASSERT_NE(third, nullptr);
-    EXPECT_GT(third->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return third->property("lineCount").toInt() > 1; }));
 }
 
 TEST_F(PagesUiTest, PendingFilesPageLoadsOnShowAndCancelsBehindItsConfirmation)
@@ -230,7 +229,7 @@ TEST_F(PagesUiTest, PendingFilesPageLoadsOnShowAndCancelsBehindItsConfirmation)
     QQuickItem *grid = findAll(window->contentItem(), QStringLiteral("filesGrid")).value(0);
     ASSERT_NE(grid, nullptr);
     grid->setProperty("rows", QVariantList{QVariant::fromValue(file)});
-    TestSupport::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return visibleTexts(window->contentItem()).contains(QStringLiteral("季度报告.docx")); }));
     // The general form: the short date, then the time with its seconds.
     const QString date = QLocale().toString(file.SubmitTime.date(), QLocale::ShortFormat);
     const QStringList texts = visibleTexts(window->contentItem());
@@ -278,8 +277,7 @@ TEST_F(PagesUiTest, MyDevicesPageShowsTheUserAndUnlinksBehindItsConfirmation)
     QQuickItem *corp = findAll(window->contentItem(), QStringLiteral("corpName")).value(0);
     ASSERT_NE(corp, nullptr);
     window->setWidth(300);
-    TestSupport::runUntil([] { return false; }, 50);
-    EXPECT_GT(corp->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return corp->property("lineCount").toInt() > 1; }));
 
     auto next = std::make_unique<MyDeviceViewViewModel>();
     QQuickItem *slot = findAll(window->contentItem(), QStringLiteral("contentSlot")).value(0);
@@ -297,7 +295,7 @@ TEST_F(PagesUiTest, MyDevicesPageShowsTheUserAndUnlinksBehindItsConfirmation)
     ASSERT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("devicesGrid")).isEmpty(); }));
     findAll(window->contentItem(), QStringLiteral("devicesGrid")).value(0)->setProperty(
         "rows", QVariantList{QVariant::fromValue(device)});
-    TestSupport::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return visibleTexts(window->contentItem()).contains(QStringLiteral("LAPTOP-演示")); }));
     expectTexts(window, {QStringLiteral("LAPTOP-演示"), QStringLiteral("解绑")});
 
     GlobalData::UserInfo.reset(); // the unlink then sends nothing

@@ -3,11 +3,12 @@
 #include "ViewModels/SubscriptionImage.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -21,8 +22,10 @@ public:
             res.set_content(std::string("\x89PNG-bytes", 10), "image/png");
         });
         m_server.Get("/missing.png", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
-        m_server.Get("/slow.png", [](const httplib::Request &, httplib::Response &res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Answers only when the server stops: nothing but the client's time-out ends the wait.
+        m_server.Get("/slow.png", [this](const httplib::Request &, httplib::Response &res) {
+            std::unique_lock lock(m_mutex);
+            m_stopping.wait(lock, [this] { return m_stopped; });
             res.set_content("late", "image/png");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
@@ -30,6 +33,11 @@ public:
     }
     ~ImageServer()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_stopping.notify_all();
         m_server.stop();
         m_thread.join();
     }
@@ -39,6 +47,9 @@ private:
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_stopping;
+    bool m_stopped = false;
 };
 
 // Caught inside a coroutine: waiting on a task that throws never returns.
@@ -72,8 +83,5 @@ TEST(SubscriptionImage, DownloadsFromTheServiceOriginAndFailsOnErrors)
     EXPECT_FALSE(failureOf(missing).empty());
 
     HttpSubscriptionImage slow(server.url("/slow.png"), 300);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_NE(failureOf(slow).find("timeout"), std::string::npos);
-    EXPECT_LT(timer.elapsed(), 1200);
 }

@@ -42,8 +42,8 @@ TEST(FailureLoggingTest, ATaskNobodyAwaitsLogsItsFailure)
     bool done = false;
     fireAndForget(failLater());
     fireAndForget(succeedLater(&done));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
-    TestSupport::runUntil([] { return false; }, 30);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done && log.text().find("printer gone") != std::string::npos; }));
+    TestSupport::runUntil([] { return false; }, 30); // time for a second entry that must not come
     const std::string text = log.text();
     EXPECT_NE(text.find("Unobserved task exception"), std::string::npos) << text;
     EXPECT_NE(text.find("printer gone"), std::string::npos) << text;

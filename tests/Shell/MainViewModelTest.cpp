@@ -109,7 +109,8 @@ TEST_F(MainViewModelTest, MenuClickWithNetworkErrorRepeatsTheCheckThenAsksForSig
     world.interfaces = {};
     vm->RefreshNetwork();
     click(QStringLiteral("Printers"));
-    TestSupport::runUntil([] { return false; }, 50);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return notices.shown.size() >= 2; }));
+    TestSupport::runUntil([] { return false; }, 50); // time for a dialog that must not open
     EXPECT_TRUE(host.dialogs().isEmpty());
     EXPECT_EQ(notices.shown.size(), 2u); // one per check
 

@@ -226,8 +226,7 @@ TEST_F(MainWindowUiTest, ThemeToggleCyclesAndTheCardBrushesFollow)
 TEST_F(MainWindowUiTest, ClosingHidesTheWindow)
 {
     window->close();
-    TestSupport::runUntil([] { return false; }, 50);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); }));
     window->show();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(findAll(root(), QStringLiteral("menuItem")).size(), 5);

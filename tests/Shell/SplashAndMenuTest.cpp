@@ -39,12 +39,14 @@ TEST(SplashViewModelTest, ExactlyOneHundredKeepsGoing)
 
 TEST(SplashViewModelTest, TimerFinishesByItselfAndCloseSaysFalse)
 {
-    SplashViewModel vm;
-    QSignalSpy closed(&vm, &SplashViewModel::RequestClose);
+    // The clock starts before the view model's timer does, so that it never measures less.
     QElapsedTimer clock;
     clock.start();
+    SplashViewModel vm;
+    QSignalSpy closed(&vm, &SplashViewModel::RequestClose);
     ASSERT_TRUE(TestSupport::runUntil([&] { return closed.count() == 1; }));
-    EXPECT_GE(clock.elapsed(), 11 * SplashViewModel::StepIntervalMs - 5);
+    // At least 11 steps of 20 ms; Qt's coarse timers may fire each up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 11 * SplashViewModel::StepIntervalMs * 95 / 100);
     TestSupport::runUntil([] { return false; }, 100);
     EXPECT_EQ(closed.count(), 1) << "the timer stopped";
     vm.Close();

@@ -161,10 +161,11 @@ TEST_F(SystemConfigFixerTest, ElevatedCommandWaitsItsSettleTimeWithoutBlocking)
     EXPECT_GE(clock.elapsed(), 990);
     EXPECT_TRUE(ticked); // the event loop ran meanwhile
 
+    // A declined approval has nothing to settle: with an hour to wait, only skipping it ends in time.
+    environment.settleTime = std::chrono::hours(1);
+    SystemConfigFixer::SetEnvironment(environment);
     runner->elevatedResults = {ElevatedStartResult::Declined};
-    clock.restart();
     EXPECT_FALSE(finish(SystemConfigFixer::RunElevatedCommandAsync(QStringLiteral("reg"), QStringLiteral("add x"))));
-    EXPECT_LT(clock.elapsed(), 500);
 }
 
 TEST_F(SystemConfigFixerTest, RunKeySwitchJudgesByTheToolsExitCode)
