@@ -132,6 +132,13 @@ TEST_F(PrintersPage, AShellFailureIsToldAndLoggedBeforeTheUsualHint)
     EXPECT_EQ(page->lastClickedPrinterIp(), QStringLiteral("10.0.0.5"));
 }
 
+// A failure the pages tell is the system's own text; without one, its code.
+TEST(ShellLauncherTest, ASystemErrorIsToldInTheSystemsWords)
+{
+    EXPECT_EQ(ShellLauncher::describe({53, "找不到网络路径。\r\n"}), QStringLiteral("找不到网络路径。"));
+    EXPECT_EQ(ShellLauncher::describe({1155, ""}), QStringLiteral("系统错误 1155"));
+}
+
 TEST_F(PrintersPage, TheAddButtonsStayDisabledForASecondAfterAPress)
 {
     const auto page = makePage();
@@ -164,7 +171,7 @@ TEST_F(PrintersPage, TheGuestCredentialNeedsAClickedHostAndTellsADeclinedApprova
          {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")},
          {QStringLiteral("需要管理员权限才能保存网络凭据。操作已取消。")}},
         {"could not start", QStringLiteral("\\\\10.0.0.5\\HP"), ShellLauncher::ElevatedStart::Failed,
-         {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")}, {QStringLiteral("操作失败: 无法启动 cmdkey")}},
+         {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")}, {QStringLiteral("操作失败: 系统找不到指定的文件。")}},
     };
     std::vector<QCoro::Task<>> waits;
     for (const Case &c : cases) {

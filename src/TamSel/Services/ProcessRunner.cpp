@@ -11,7 +11,7 @@ namespace {
 
 class SystemProcessRunner : public ProcessRunner {
 public:
-    Platform::ElevatedStartResult startElevated(const QString &program, const QString &arguments) override
+    Platform::ElevatedStart startElevated(const QString &program, const QString &arguments) override
     {
         return Platform::startElevated(program.toStdString(), arguments.toStdString());
     }

@@ -15,8 +15,8 @@ public:
     virtual ~ProcessRunner() = default;
 
     // Starts `program` with the argument text `arguments`, unchanged, through the shell with
-    // administrator rights and no window; does not wait for it.
-    virtual Platform::ElevatedStartResult startElevated(const QString &program, const QString &arguments) = 0;
+    // administrator rights and no window: the started process to wait for, or why not.
+    virtual Platform::ElevatedStart startElevated(const QString &program, const QString &arguments) = 0;
 
     // Starts `program` directly with the argument text `arguments`, unchanged: no window, its
     // output redirected and not read, no elevation. Waits for its end without blocking the

@@ -19,12 +19,13 @@ public:
     static constexpr const char *AppName = "CorvaneLirret";
 
     // True when the command was started (the user approved, or the client already runs
-    // elevated), 1000 ms after starting it; false when it was declined or could not be started.
-    // Its end and exit code are not waited for. Never fails.
+    // elevated) and ended with exit code 0 within the command time-out; false when it was
+    // declined, could not be started, failed or did not end in time. The end is waited for off
+    // the UI thread, and commands stay at least the settle time apart. Never fails.
     static QCoro::Task<bool> RunElevatedCommandAsync(QString fileName, QString arguments);
 
     // Guest logons of the SMB client, then a restart of the workstation service; reports
-    // through "Toast". True when all three commands were started.
+    // through "Toast". True when all three commands ended with exit code 0.
     static QCoro::Task<bool> ApplyInsecureGuestAuthFix();
     // The printing client's RPC transport (Windows error 0x000000bc); yields the text for the user.
     static QCoro::Task<QString> Fix0xbcRpcOverNamedPipes();
@@ -52,6 +53,8 @@ public:
     struct Environment {
         std::shared_ptr<ProcessRunner> runner = systemProcessRunner();
         std::chrono::milliseconds settleTime{1000};
+        // How long an elevated command may run before its step counts as failed.
+        std::chrono::milliseconds commandTimeout{60000};
         // The running program's executable, or nothing when it cannot be told.
         std::function<std::optional<QString>()> executablePath;
         // The folder of the desktop's autostart entries.

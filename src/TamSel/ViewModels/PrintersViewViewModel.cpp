@@ -116,14 +116,15 @@ void PrintersViewViewModel::TryFix0x709()
     // A guest credential with an empty password for the print host.
     const QString arguments =
         QStringLiteral("/add:") + _lastClickedPrinterIp + QStringLiteral(" /user:Guest /pass:\"\"");
-    switch (m_launcher.startElevated(QStringLiteral("cmdkey"), arguments)) {
+    const ShellLauncher::Elevation start = m_launcher.startElevated(QStringLiteral("cmdkey"), arguments);
+    switch (start.result) {
     case ShellLauncher::ElevatedStart::Started:
         break;
     case ShellLauncher::ElevatedStart::Declined:
         toast(QStringLiteral("需要管理员权限才能保存网络凭据。操作已取消。"));
         break;
     case ShellLauncher::ElevatedStart::Failed:
-        toast(QStringLiteral("操作失败: ") + QStringLiteral("无法启动 cmdkey"));
+        toast(QStringLiteral("操作失败: ") + start.failure);
         break;
     }
 }
