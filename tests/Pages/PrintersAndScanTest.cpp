@@ -98,6 +98,12 @@ TEST_F(PrintersPage, AddOpensOnlyAPlainHostOfTheSharePath)
         {QStringLiteral("\\\\10.0.0.5/../x\\HP"), {}},       // a slash
         {QStringLiteral("\\\\fe80::1%eth0\\HP"), {}},        // a scope suffix
         {QStringLiteral("\\\\主机\\HP"), {}},                // no plain host name
+        // The pattern holds to the very end: a final line feed is no part of a host name.
+        {QStringLiteral("\\\\10.0.0.5\n\\HP"), {}},
+        {QStringLiteral("\\\\fe80::1\n\\HP"), {}},
+        {QStringLiteral("\\\\ fe80::1\\HP"), {}},              // white space the address parser would drop
+        {QStringLiteral("\\\\10.0.0.5\\HP\x01"), {}},         // a control character anywhere
+        {QStringLiteral("\\\\\tprint-host\\HP"), {}},
     };
     std::vector<QCoro::Task<>> waits;
     for (const Case &c : cases) {

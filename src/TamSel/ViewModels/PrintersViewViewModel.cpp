@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -30,12 +31,22 @@ QList<PrinterItem> initialPrinters()
 
 bool isUsableHost(const QString &host)
 {
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    // Anchored at the very end: a plain "$" would also match before a final line feed.
+    static const QRegularExpression hostName(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     if (hostName.match(host).hasMatch())
         return true;
-    // An IPv6 literal; a scope suffix ("%eth0") is no part of a share path.
+    // An IPv6 literal, in the characters of one only: the address parser would drop white space
+    // around it, and a scope suffix ("%eth0") is no part of a share path.
+    static const QRegularExpression ipv6Characters(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:.]+")));
+    if (!ipv6Characters.match(host).hasMatch())
+        return false;
     const QHostAddress address(host);
-    return !host.contains(QLatin1Char('%')) && address.protocol() == QAbstractSocket::IPv6Protocol;
+    return address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+bool holdsControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -70,7 +81,8 @@ QVariantList PrintersViewViewModel::PrintersForView() const
 
 QString PrintersViewViewModel::hostOfSharePath(const QString &path)
 {
-    if (!path.startsWith(QStringLiteral("\\\\")))
+    // A share path from the service with a control character anywhere is refused as a whole.
+    if (!path.startsWith(QStringLiteral("\\\\")) || holdsControlCharacters(path))
         return {};
     const qsizetype end = path.indexOf(QLatin1Char('\\'), 2);
     if (end < 0)
