@@ -245,15 +245,17 @@ TEST(ScanPage, AFolderThatCannotBeMadeOrOpenedIsTold)
     blocker.close();
     FakeLauncher launcher;
     BusRecorder bus({Toast});
-    ScanViewViewModel unreachable(launcher, blocker.fileName() + QStringLiteral("/TamSel"));
+    const QString unreachableFolder = blocker.fileName() + QStringLiteral("/TamSel");
+    ScanViewViewModel unreachable(launcher, unreachableFolder);
     unreachable.OpenFolder()->execute();
     EXPECT_TRUE(launcher.opened.isEmpty());
-    launcher.openFailure = QStringLiteral("no file manager");
+    launcher.openFailure = QStringLiteral("找不到应用程序");
     ScanViewViewModel unopened(launcher, QDir(documents.path()).filePath(QStringLiteral("TamSel")));
     unopened.OpenFolder()->execute();
-    ASSERT_EQ(bus.of(Toast).size(), 2);
-    EXPECT_TRUE(bus.of(Toast)[0].startsWith(QStringLiteral("无法打开扫描文件夹: ")));
-    EXPECT_EQ(bus.of(Toast)[1], QStringLiteral("无法打开扫描文件夹: no file manager"));
+    // Every word of ours is Chinese; the rest is the folder's path and the system's own text.
+    EXPECT_EQ(bus.of(Toast), (QStringList{QStringLiteral("无法打开扫描文件夹: 无法创建文件夹 ") +
+                                              QDir::toNativeSeparators(unreachableFolder),
+                                          QStringLiteral("无法打开扫描文件夹: 找不到应用程序")}));
 }
 
 } // namespace
