@@ -73,13 +73,13 @@ public:
         return start;
     }
 
-    QCoro::Task<std::optional<int>> run(const QString &program, const QString &arguments) override
+    QCoro::Task<Ending> run(const QString &program, const QString &arguments) override
     {
         started << QStringLiteral("run %1 %2").arg(program, arguments);
         const auto code = exitCodes.empty() ? std::optional<int>(0) : exitCodes.front();
         if (!exitCodes.empty())
             exitCodes.pop_front();
-        co_return code;
+        co_return Ending{code, code ? QString() : QStringLiteral("系统找不到指定的文件。")};
     }
 };
 
@@ -266,20 +266,30 @@ TEST_F(SystemConfigFixerTest, RunKeySwitchJudgesByTheToolsExitCode)
         bool enable;
         std::optional<int> exitCode;
         bool result;
+        const char *told; // after "设置开机启动失败: "; nothing when it took effect
     };
     const std::vector<Case> cases{
-        {true, 0, true},          {true, 1, false}, {true, 5, false}, {true, std::nullopt, false},
-        {false, 0, true},         {false, 1, true}, {false, 2, false}, {false, -1, false},
-        {false, std::nullopt, false},
+        {true, 0, true, nullptr},
+        {true, 1, false, "reg.exe 以代码 1 结束"},
+        {true, 5, false, "reg.exe 以代码 5 结束"},
+        {true, std::nullopt, false, "无法启动 reg.exe: 系统找不到指定的文件。"},
+        {false, 0, true, nullptr},
+        {false, 1, true, nullptr}, // there was no value to delete
+        {false, 2, false, "reg.exe 以代码 2 结束"},
+        {false, -1, false, "reg.exe 以代码 -1 结束"},
+        {false, std::nullopt, false, "无法启动 reg.exe: 系统找不到指定的文件。"},
     };
     for (const auto &c : cases) {
         runner->started.clear();
         runner->exitCodes = {c.exitCode};
+        toasts.clear();
         EXPECT_EQ(finish(SystemConfigFixer::SetAutoStartInRunKeyAsync(c.enable)), c.result)
             << c.enable << " exit " << c.exitCode.value_or(-99);
         EXPECT_EQ(runner->started, QStringList{c.enable ? on : off});
+        EXPECT_EQ(toasts, c.told ? QStringList{QStringLiteral("设置开机启动失败: ") + QString::fromUtf8(c.told)} : QStringList())
+            << c.enable << " exit " << c.exitCode.value_or(-99);
     }
-    EXPECT_TRUE(toasts.isEmpty()); // a failing tool is the caller's to tell
+    toasts.clear();
 
     executable.reset();
     runner->started.clear();

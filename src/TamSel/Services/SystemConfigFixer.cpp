@@ -249,20 +249,26 @@ QCoro::Task<bool> SystemConfigFixer::SetAutoStartAsync(bool enable)
 
 QCoro::Task<bool> SystemConfigFixer::SetAutoStartInRunKeyAsync(bool enable)
 {
-    std::optional<int> exitCode;
+    const QString failed = QStringLiteral("设置开机启动失败: ");
+    const QString program = QStringLiteral("reg.exe");
+    ProcessRunner::Ending ending;
     try {
-        const QString program = QStringLiteral("reg.exe");
         const QString arguments = AutoStartArguments(enable, executablePathOrFail());
         const auto runner = environment().runner;
-        exitCode = co_await runner->run(program, arguments);
+        ending = co_await runner->run(program, arguments);
     } catch (...) {
-        ShowMessage(QStringLiteral("设置开机启动失败: ") + Log::describe(std::current_exception()));
+        ShowMessage(failed + Log::describe(std::current_exception()));
         co_return false;
     }
-    if (!exitCode)
+    if (!ending.exitCode) {
+        ShowMessage(failed + QStringLiteral("无法启动 %1: %2").arg(program, ending.startFailure));
         co_return false;
+    }
     // Deleting a value that is not there ends with 1: switched off all the same.
-    co_return *exitCode == 0 || (!enable && *exitCode == 1);
+    if (*ending.exitCode == 0 || (!enable && *ending.exitCode == 1))
+        co_return true;
+    ShowMessage(failed + QStringLiteral("%1 以代码 %2 结束").arg(program).arg(*ending.exitCode));
+    co_return false;
 }
 
 QCoro::Task<bool> SystemConfigFixer::SetAutoStartInDesktopAutostartAsync(bool enable)

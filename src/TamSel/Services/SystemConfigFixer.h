@@ -37,8 +37,9 @@ public:
 
     // Switches start with the computer on or off: on Windows the Run value of the current user
     // through "reg.exe", elsewhere an autostart entry of the desktop (~/.config/autostart).
-    // True when the switch now matches `enable`. Never fails; a failure to get as far as
-    // running the tool shows "设置开机启动失败: " with the reason.
+    // True when the switch now matches `enable`. Never fails; when it does not take effect
+    // (the tool could not be started or ended with a failing exit code, or anything before),
+    // "设置开机启动失败: " with the reason goes on "Toast".
     static QCoro::Task<bool> SetAutoStartAsync(bool enable);
 
     // The two ways of SetAutoStartAsync, callable on any system (the Run key one only runs its
