@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -192,6 +193,24 @@ TEST_F(ElevatedStartTest, TheWordsReachTheProgramAsAnArgumentListAndItsExitCodeC
     const Platform::ElevatedStart ok = Platform::startElevated("true", "");
     ASSERT_TRUE(ok.process);
     EXPECT_EQ(ok.process->waitForExit(std::chrono::seconds(20)), 0);
+}
+
+// The desktop's opener, a stand-in found first on PATH, receives the target as one argument.
+TEST_F(ElevatedStartTest, TheShellOpenHandsTheTargetOverAsOneArgument)
+{
+    std::ofstream(m_folder / "xdg-open") << "#!/bin/sh\n"
+                                            "printf '%s\\n' \"$@\" > \"" << (m_folder / "opened.tmp").string() << "\"\n"
+                                            "mv \"" << (m_folder / "opened.tmp").string() << "\" \"" << (m_folder / "opened.txt").string() << "\"\n";
+    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
+    const fs::path marker = m_folder / "marker";
+    const std::string target = "smb://10.0.0.5/; touch " + marker.string();
+    EXPECT_EQ(Platform::openInShell(target), std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(m_folder / "opened.txt") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream file(m_folder / "opened.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), target + "\n");
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST_F(ElevatedStartTest, ACommandStillRunningAfterTheTimeOutIsToldSo)
