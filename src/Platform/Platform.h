@@ -4,9 +4,11 @@
 // Every text crossing this header is UTF-8.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -52,9 +54,42 @@ enum class ElevatedStartResult {
     Failed,   // any other failure to start
 };
 
-// Starts `program` with `arguments` (one command-line text, passed unchanged) through the
-// shell with administrator rights and no window; does not wait for it to end.
-ElevatedStartResult startElevated(const std::string &program, const std::string &arguments);
+// Why the system refused: its error code (Windows: GetLastError, elsewhere errno) and the
+// system's own text for it (Windows: FormatMessageW, in the system's language).
+struct SystemError {
+    long code = 0;
+    std::string message;
+};
+
+// A program started with administrator rights, to be waited for.
+class ElevatedProcess {
+public:
+    virtual ~ElevatedProcess() = default;
+    // Blocks until the program has ended or `timeout` has passed: its exit code, or nothing
+    // when it did not end in time (it is left running). Call it from one thread at a time.
+    virtual std::optional<int> waitForExit(std::chrono::milliseconds timeout) = 0;
+};
+
+struct ElevatedStart {
+    ElevatedStartResult result = ElevatedStartResult::Failed;
+    SystemError error;                        // when not Started
+    std::shared_ptr<ElevatedProcess> process; // when Started
+};
+
+// Starts `program` with `arguments` (one command-line text, passed unchanged on Windows)
+// through the shell with administrator rights and no window. Elsewhere the program is started
+// through pkexec with the words of `arguments` (commandLineWords) as its argument list; no
+// shell ever reads the text.
+ElevatedStart startElevated(const std::string &program, const std::string &arguments);
+
+// The argument list a program receives for a Windows command-line text (white space separates
+// words, double quotes group them, backslashes escape a quote as Windows' own splitting does).
+std::vector<std::string> commandLineWords(const std::string &arguments);
+
+// Opens `target` (a folder, a file, "\\host" on Windows or an address such as smb://host/
+// elsewhere) as the desktop's shell does, as one argument; nothing when it was handed over,
+// otherwise why not.
+std::optional<SystemError> openInShell(const std::string &target);
 
 // Brings the top-level window with the given native handle to the foreground. A no-op where
 // the window manager decides this itself.

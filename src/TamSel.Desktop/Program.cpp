@@ -43,20 +43,21 @@ int Program::Main(int argc, char **argv)
             Log::error("The start-up hook's version does not parse");
         return *exitCode;
     }
-    // A downloaded release still waiting to be installed goes in first: the update helper
-    // installs it once this process has ended and starts the program again with the same
-    // arguments.
-    if (const auto exitCode = Updater::runPendingUpdate(argumentsOf(argc, argv),
-                                                        [](const std::string &line) { Log::info(line); }))
-        return *exitCode;
-
     instanceLock = Platform::acquireSingleInstanceLock(SingleInstanceLockName);
     if (!instanceLock) {
         Log::error("The single-instance lock can be neither created nor opened");
         return 1;
     }
+    // A later instance only hands its arguments over: the running one must not be replaced
+    // under the user, and a sign-in link must reach it.
     if (!instanceLock->isFirstInstance())
         return RunSecondInstance(argc, argv);
+    // A downloaded release still waiting to be installed goes in first: the update helper
+    // installs it once this process has ended (and so freed the lock) and starts the program
+    // again with the same arguments.
+    if (const auto exitCode = Updater::runPendingUpdate(argumentsOf(argc, argv),
+                                                        [](const std::string &line) { Log::info(line); }))
+        return *exitCode;
     return RunFirstInstance(argc, argv);
 }
 

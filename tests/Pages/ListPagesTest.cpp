@@ -190,34 +190,50 @@ TYPED_TEST(ListPage, NobodySignedInAsksForSignInWithoutLoading)
     }
 }
 
-TYPED_TEST(ListPage, CancellingReloadsAndSaysSoWhateverTheServiceAnswered)
+TYPED_TEST(ListPage, CancellingReloadsThenTellsWhatTheServiceAnswered)
 {
     using Traits = typename TestFixture::Traits;
+    const QString pageName = QString::fromLatin1(Traits::pageName);
+    const Json emptyList = {{"code", 0}, {"data", Json::array()}};
+    const Json expired = {{"code", 35003}, {"msg", "请重新登录"}};
     struct Case {
         const char *name;
         Json cancelAnswers;
+        Json listAnswer;
         int minimumMs;
+        std::vector<Toast> toasts;
+        QStringList mustLogin;
     } cases[] = {
-        {"accepted", Json::array({{{"code", 0}, {"data", "ok"}}}), 0},
-        {"refused", Json::array({{{"code", 50001}, {"msg", "任务不存在"}}}), 0},
+        {"accepted", Json::array({{{"code", 0}, {"data", "ok"}}}), emptyList, 0,
+         {{QStringLiteral("已取消"), NoticeKind::Success, true}}, {}},
+        {"refused with a reason", Json::array({{{"code", 50001}, {"msg", "任务不存在"}}}), emptyList, 0,
+         {{QStringLiteral("取消失败: 任务不存在"), NoticeKind::Error, false}}, {}},
+        {"refused without a reason", Json::array({{{"code", 50001}}}), emptyList, 0,
+         {{QStringLiteral("取消失败"), NoticeKind::Error, false}}, {}},
+        // The reload meets the same expired sign-in: the page still asks only once.
+        {"sign in again", Json::array({expired}), expired, 0, {}, {pageName}},
         // Three attempts, two 1000 ms waits between them.
-        {"unreachable", Json::array({{{"drop", true}}, {{"drop", true}}, {{"drop", true}}}), 1900},
+        {"unreachable", Json::array({{{"drop", true}}, {{"drop", true}}, {{"drop", true}}}), emptyList, 1900,
+         {{QStringLiteral("取消失败"), NoticeKind::Error, false}}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         this->makePage();
         Json scenario = FakePrintService::calls(Traits::cancel(), c.cancelAnswers);
-        scenario["endpoints"][Traits::list()] = {{"default", {{"code", 0}, {"data", Json::array()}}}};
+        scenario["endpoints"][Traits::list()] = {{"default", c.listAnswer}};
         this->fake->setScenario(scenario);
         this->toasts.shown.clear();
+        BusRecorder bus;
         QElapsedTimer clock;
         clock.start();
         ApiTest::run(Traits::cancel(*this->page, 9007199254740993LL));
         // The reload of the device page is started, not awaited.
-        ASSERT_TRUE(TestSupport::runUntil([&] { 
+        ASSERT_TRUE(TestSupport::runUntil([&] {
             const auto paths = this->paths();
             return !this->page->IsLoading() && !paths.empty() && paths.back() == "/app-api" + Traits::list();
         }));
+        // Whatever a late reload would still send has arrived by now.
+        TestSupport::runUntil([] { return false; }, 200);
         EXPECT_GE(clock.elapsed(), c.minimumMs);
         const std::vector<std::string> paths = this->paths();
         ASSERT_GE(paths.size(), 2u);
@@ -225,8 +241,8 @@ TYPED_TEST(ListPage, CancellingReloadsAndSaysSoWhateverTheServiceAnswered)
         EXPECT_EQ(paths.back(), "/app-api" + Traits::list());
         EXPECT_EQ(paths.size(), c.cancelAnswers.size() + 1);
         EXPECT_NE(this->fake->requests()[0]["body"].template get<std::string>().find("9007199254740993"), std::string::npos);
-        EXPECT_EQ(this->toasts.shown, (std::vector<Toast>{{QStringLiteral("已取消"), NoticeKind::Success, true}}));
-        EXPECT_EQ(Traits::rows(*this->page), 0);
+        EXPECT_EQ(this->toasts.shown, c.toasts);
+        EXPECT_EQ(bus.of(QStringLiteral("MustLogin")), c.mustLogin);
         EXPECT_FALSE(this->page->IsLoading());
     }
 }

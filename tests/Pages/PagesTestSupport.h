@@ -21,16 +21,17 @@ public:
         opened << target;
         return openFailure;
     }
-    ElevatedStart startElevated(const QString &program, const QString &arguments) override
+    Elevation startElevated(const QString &program, const QString &arguments) override
     {
         started << program + QLatin1Char(' ') + arguments;
-        return elevatedResult;
+        return {elevatedResult, elevatedResult == ElevatedStart::Started ? QString() : elevatedFailure};
     }
 
     QStringList opened;
     QStringList started;
     QString openFailure;
     ElevatedStart elevatedResult = ElevatedStart::Started;
+    QString elevatedFailure = QStringLiteral("系统找不到指定的文件。");
 };
 
 struct Toast {

@@ -98,6 +98,12 @@ TEST_F(PrintersPage, AddOpensOnlyAPlainHostOfTheSharePath)
         {QStringLiteral("\\\\10.0.0.5/../x\\HP"), {}},       // a slash
         {QStringLiteral("\\\\fe80::1%eth0\\HP"), {}},        // a scope suffix
         {QStringLiteral("\\\\主机\\HP"), {}},                // no plain host name
+        // The pattern holds to the very end: a final line feed is no part of a host name.
+        {QStringLiteral("\\\\10.0.0.5\n\\HP"), {}},
+        {QStringLiteral("\\\\fe80::1\n\\HP"), {}},
+        {QStringLiteral("\\\\ fe80::1\\HP"), {}},              // white space the address parser would drop
+        {QStringLiteral("\\\\10.0.0.5\\HP\x01"), {}},         // a control character anywhere
+        {QStringLiteral("\\\\\tprint-host\\HP"), {}},
     };
     std::vector<QCoro::Task<>> waits;
     for (const Case &c : cases) {
@@ -132,6 +138,13 @@ TEST_F(PrintersPage, AShellFailureIsToldAndLoggedBeforeTheUsualHint)
     EXPECT_EQ(page->lastClickedPrinterIp(), QStringLiteral("10.0.0.5"));
 }
 
+// A failure the pages tell is the system's own text; without one, its code.
+TEST(ShellLauncherTest, ASystemErrorIsToldInTheSystemsWords)
+{
+    EXPECT_EQ(ShellLauncher::describe({53, "找不到网络路径。\r\n"}), QStringLiteral("找不到网络路径。"));
+    EXPECT_EQ(ShellLauncher::describe({1155, ""}), QStringLiteral("系统错误 1155"));
+}
+
 TEST_F(PrintersPage, TheAddButtonsStayDisabledForASecondAfterAPress)
 {
     const auto page = makePage();
@@ -164,7 +177,7 @@ TEST_F(PrintersPage, TheGuestCredentialNeedsAClickedHostAndTellsADeclinedApprova
          {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")},
          {QStringLiteral("需要管理员权限才能保存网络凭据。操作已取消。")}},
         {"could not start", QStringLiteral("\\\\10.0.0.5\\HP"), ShellLauncher::ElevatedStart::Failed,
-         {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")}, {QStringLiteral("操作失败: 无法启动 cmdkey")}},
+         {QStringLiteral("cmdkey /add:10.0.0.5 /user:Guest /pass:\"\"")}, {QStringLiteral("操作失败: 系统找不到指定的文件。")}},
     };
     std::vector<QCoro::Task<>> waits;
     for (const Case &c : cases) {
@@ -232,15 +245,17 @@ TEST(ScanPage, AFolderThatCannotBeMadeOrOpenedIsTold)
     blocker.close();
     FakeLauncher launcher;
     BusRecorder bus({Toast});
-    ScanViewViewModel unreachable(launcher, blocker.fileName() + QStringLiteral("/TamSel"));
+    const QString unreachableFolder = blocker.fileName() + QStringLiteral("/TamSel");
+    ScanViewViewModel unreachable(launcher, unreachableFolder);
     unreachable.OpenFolder()->execute();
     EXPECT_TRUE(launcher.opened.isEmpty());
-    launcher.openFailure = QStringLiteral("no file manager");
+    launcher.openFailure = QStringLiteral("找不到应用程序");
     ScanViewViewModel unopened(launcher, QDir(documents.path()).filePath(QStringLiteral("TamSel")));
     unopened.OpenFolder()->execute();
-    ASSERT_EQ(bus.of(Toast).size(), 2);
-    EXPECT_TRUE(bus.of(Toast)[0].startsWith(QStringLiteral("无法打开扫描文件夹: ")));
-    EXPECT_EQ(bus.of(Toast)[1], QStringLiteral("无法打开扫描文件夹: no file manager"));
+    // Every word of ours is Chinese; the rest is the folder's path and the system's own text.
+    EXPECT_EQ(bus.of(Toast), (QStringList{QStringLiteral("无法打开扫描文件夹: 无法创建文件夹 ") +
+                                              QDir::toNativeSeparators(unreachableFolder),
+                                          QStringLiteral("无法打开扫描文件夹: 找不到应用程序")}));
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,7 +147,117 @@ TEST_F(XdgFolderTest, FollowsTheXdgVariablesAndUserDirs)
     EXPECT_EQ(Platform::knownFolderPath(Platform::KnownFolder::Documents), "/srv/docs");
 }
 
+// The elevated start through a stand-in for pkexec found first on PATH: it records the words
+// it was given, one a line, and then runs them as pkexec would, without a shell.
+class ElevatedStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("tamsel-elevated-" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+        std::ofstream(m_folder / "pkexec") << "#!/bin/sh\n"
+                                              "printf '%s\\n' \"$@\" > \"" << (m_folder / "words.txt").string() << "\"\n"
+                                              "exec \"$@\"\n";
+        fs::permissions(m_folder / "pkexec", fs::perms::owner_all);
+        m_path = environment("PATH");
+        setEnvironment("PATH", m_folder.string() + ":" + m_path);
+    }
+    void TearDown() override
+    {
+        setEnvironment("PATH", m_path);
+        fs::remove_all(m_folder);
+    }
+
+    std::string words() const
+    {
+        std::ifstream file(m_folder / "words.txt");
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path m_folder;
+    std::string m_path;
+};
+
+TEST_F(ElevatedStartTest, TheWordsReachTheProgramAsAnArgumentListAndItsExitCodeComesBack)
+{
+    const fs::path marker = m_folder / "marker";
+    const std::string injected = "x; touch " + marker.string() + "; $(touch " + marker.string() + ")";
+    const Platform::ElevatedStart start = Platform::startElevated("sh", "-c \"exit 3\" \"" + injected + "\"");
+    ASSERT_EQ(start.result, Platform::ElevatedStartResult::Started);
+    ASSERT_TRUE(start.process);
+    EXPECT_EQ(start.process->waitForExit(std::chrono::seconds(20)), 3);
+    EXPECT_EQ(start.process->waitForExit(std::chrono::seconds(20)), 3); // told again, not waited again
+    EXPECT_EQ(words(), "sh\n-c\nexit 3\n" + injected + "\n");
+    EXPECT_FALSE(fs::exists(marker)); // no shell read the text
+
+    const Platform::ElevatedStart ok = Platform::startElevated("true", "");
+    ASSERT_TRUE(ok.process);
+    EXPECT_EQ(ok.process->waitForExit(std::chrono::seconds(20)), 0);
+}
+
+// The desktop's opener, a stand-in found first on PATH, receives the target as one argument.
+TEST_F(ElevatedStartTest, TheShellOpenHandsTheTargetOverAsOneArgument)
+{
+    std::ofstream(m_folder / "xdg-open") << "#!/bin/sh\n"
+                                            "printf '%s\\n' \"$@\" > \"" << (m_folder / "opened.tmp").string() << "\"\n"
+                                            "mv \"" << (m_folder / "opened.tmp").string() << "\" \"" << (m_folder / "opened.txt").string() << "\"\n";
+    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
+    const fs::path marker = m_folder / "marker";
+    const std::string target = "smb://10.0.0.5/; touch " + marker.string();
+    EXPECT_EQ(Platform::openInShell(target), std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(m_folder / "opened.txt") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream file(m_folder / "opened.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), target + "\n");
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(ElevatedStartTest, ACommandStillRunningAfterTheTimeOutIsToldSo)
+{
+    const Platform::ElevatedStart start = Platform::startElevated("sleep", "30");
+    ASSERT_TRUE(start.process);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(start.process->waitForExit(std::chrono::milliseconds(200)), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+}
+
+TEST_F(ElevatedStartTest, NoElevatorIsAFailureWithTheSystemsReason)
+{
+    setEnvironment("PATH", (m_folder / "empty").string());
+    const Platform::ElevatedStart start = Platform::startElevated("true", "");
+    EXPECT_EQ(start.result, Platform::ElevatedStartResult::Failed);
+    EXPECT_FALSE(start.process);
+    EXPECT_EQ(start.error.code, ENOENT);
+    EXPECT_FALSE(start.error.message.empty());
+
+    const auto opened = Platform::openInShell("/tmp");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->code, ENOENT);
+}
+
 #endif
+
+// The words a program receives for a Windows argument text.
+TEST(CommandLineWordsTest, SplitsAsWindowsDoes)
+{
+    const struct {
+        const char *text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"  stop   LanmanWorkstation ", {"stop", "LanmanWorkstation"}},
+        {"add \"HKLM\\SOFTWARE\\Windows NT\\RPC\" /v RpcOverTcp /d 0 /f",
+         {"add", "HKLM\\SOFTWARE\\Windows NT\\RPC", "/v", "RpcOverTcp", "/d", "0", "/f"}},
+        {"/add:10.0.0.5 /user:Guest /pass:\"\"", {"/add:10.0.0.5", "/user:Guest", "/pass:"}},
+        {"a\\\\\"b c\" d", {"a\\b c", "d"}},
+        {"a\\\"b", {"a\"b"}},
+        {"\"\" x", {"", "x"}},
+        {"a;b|c $(d)", {"a;b|c", "$(d)"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Platform::commandLineWords(c.text), c.words) << c.text;
+}
 
 TEST(SystemInfoTest, NamesTheComputerTheSystemAndThisProgram)
 {

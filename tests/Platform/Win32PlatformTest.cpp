@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <sddl.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -195,14 +197,21 @@ TEST_F(Win32RegistryTest, ElevatedRegWritesAQuotedPathWithoutItsQuotes)
     const std::wstring path = L"C:\\Program Files\\岚锐 打印\\TamSel.exe";
     const std::string arguments = "add \"HKCU\\" + toUtf8(m_key) +
                                   "\" /v \"自动 启动\" /t REG_SZ /d \"C:\\Program Files\\岚锐 打印\\TamSel.exe\" /f";
-    ASSERT_EQ(Platform::startElevated("reg", arguments), Platform::ElevatedStartResult::Started);
+    const Platform::ElevatedStart start = Platform::startElevated("reg", arguments);
+    ASSERT_EQ(start.result, Platform::ElevatedStartResult::Started);
+    ASSERT_TRUE(start.process);
+    EXPECT_EQ(start.process->waitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(readValue(L"自动 启动"), path);
+}
 
-    std::wstring stored;
-    for (int i = 0; i < 100 && stored.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        stored = readValue(L"自动 启动");
-    }
-    EXPECT_EQ(stored, path);
+// The elevated command's end is waited for through its process handle, and its exit code told.
+TEST_F(Win32RegistryTest, AnElevatedCommandsExitCodeComesBack)
+{
+    const std::string missing = "delete \"HKCU\\" + toUtf8(m_key) + "\" /v \"CorvaneLirret\" /f";
+    const Platform::ElevatedStart start = Platform::startElevated("reg", missing);
+    ASSERT_EQ(start.result, Platform::ElevatedStartResult::Started);
+    ASSERT_TRUE(start.process);
+    EXPECT_EQ(start.process->waitForExit(std::chrono::seconds(30)), 1);
 }
 
 TEST_F(Win32RegistryTest, DeletingAValueThatIsGoneExitsWithOne)
@@ -220,9 +229,39 @@ TEST_F(Win32RegistryTest, DeletingAValueThatIsGoneExitsWithOne)
     EXPECT_EQ(runAndWait(command), 1u);
 }
 
-TEST(Win32ElevatedStartTest, AMissingProgramIsAFailureNotADecline)
+TEST(Win32ElevatedStartTest, AMissingProgramIsAFailureNotADeclineWithTheSystemsText)
 {
-    EXPECT_EQ(Platform::startElevated("tamsel-no-such-program.exe", "/x"), Platform::ElevatedStartResult::Failed);
+    const Platform::ElevatedStart start = Platform::startElevated("tamsel-no-such-program.exe", "/x");
+    EXPECT_EQ(start.result, Platform::ElevatedStartResult::Failed);
+    EXPECT_FALSE(start.process);
+    EXPECT_EQ(start.error.code, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(start.error.message.empty());
+    EXPECT_NE(start.error.message.back(), '\n');
+}
+
+TEST(Win32ShellTest, OpeningAMissingFolderTellsTheSystemsError)
+{
+    const auto failure = Platform::openInShell("C:\\tamsel-no-such-folder-" + uniqueSuffix());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->code, 0);
+    EXPECT_FALSE(failure->message.empty());
+}
+
+// The words a started program receives are those Windows' own splitting gives.
+TEST(Win32CommandLineTest, WordsMatchTheSystemsSplitting)
+{
+    for (const std::string text : {"add \"HKLM\\Windows NT\\RPC\" /v RpcOverTcp /f", "/add:h /user:Guest /pass:\"\"",
+                                   "a\\\\\"b c\" d", "a\\\"b \\\\x", "  two   words "}) {
+        int count = 0;
+        const std::wstring line = L"program " + toWide(text);
+        wchar_t **argv = ::CommandLineToArgvW(line.c_str(), &count);
+        ASSERT_TRUE(argv);
+        std::vector<std::string> expected;
+        for (int i = 1; i < count; ++i)
+            expected.push_back(toUtf8(argv[i]));
+        ::LocalFree(argv);
+        EXPECT_EQ(Platform::commandLineWords(text), expected) << text;
+    }
 }
 
 TEST(Win32ShellTest, TheAppUserModelIdReachesTheShell)

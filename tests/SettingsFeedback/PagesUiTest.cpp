@@ -163,7 +163,9 @@ TEST_F(PagesUi, SettingsPageShowsItsCardsAndRunsItsCommands)
     click(box);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !switched.isEmpty(); }));
     EXPECT_EQ(switched, QList<bool>{true});
-    EXPECT_TRUE(page.AutoStart());
+    // The switch did not take effect: the box shows again what the computer does.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !box->property("checked").toBool(); }));
+    EXPECT_FALSE(page.AutoStart());
 
     EXPECT_EQ(text(findOne(view, QStringLiteral("versionTip"))), QString());
     click(findOne(view, QStringLiteral("checkUpdates")));

@@ -84,36 +84,45 @@ TEST_F(SettingsPage, StartWithTheComputerIsSavedOnlyWhenTheSwitchTookEffect)
     ASSERT_TRUE(TestSupport::runUntil([&] { return later->AutoStart(); }));
 
     switchSucceeds = false;
+    later->setAutoStart(false); // what the box's click does first
     run(later->AutoStartChanged(false));
     EXPECT_EQ(switched, (QList<bool>{true, false}));
     const auto config = run(ConfigStoreService::LoadConfigAsync());
     ASSERT_TRUE(config.has_value());
     EXPECT_TRUE(config->AutoStart);
     EXPECT_TRUE(toasts.shown.empty());
+    // The box goes back: the computer still starts the client.
+    EXPECT_TRUE(later->AutoStart());
 }
 
-TEST_F(SettingsPage, PrintModeChangeShowsTheServiceOutcome)
+TEST_F(SettingsPage, PrintModeChangeShowsTheOutcomeAndTheCardShowsTheAccountsMode)
 {
     const struct {
         Json answer;
+        qint32 before; // the signed-in user's mode when the page loads
         const char *option;
         int sentMode;
         Toast toast;
+        qint32 after; // the signed-in user's mode afterwards
+        const char *shown;
     } cases[] = {
-        {{{"code", 0}, {"data", "ok"}}, "Direct", 1, {QStringLiteral("修改成功,下次打印将以此模式为准"), NoticeKind::Success}},
-        {{{"code", 35003}, {"msg", "登录已过期"}}, "Secure", 2, {QStringLiteral("抱歉，修改失败: 登录已过期"), NoticeKind::Error}},
-        {{{"code", 500}}, "Secure", 2, {QStringLiteral("抱歉，修改失败: "), NoticeKind::Error}},
+        {{{"code", 0}, {"data", "ok"}}, 2, "Direct", 1, {QStringLiteral("修改成功,下次打印将以此模式为准"), NoticeKind::Success}, 1, "Direct"},
+        {{{"code", 0}, {"data", "ok"}}, 1, "Secure", 2, {QStringLiteral("修改成功,下次打印将以此模式为准"), NoticeKind::Success}, 2, "Secure"},
+        {{{"code", 35003}, {"msg", "登录已过期"}}, 1, "Secure", 2, {QStringLiteral("抱歉，修改失败: 登录已过期"), NoticeKind::Error}, 1, "Direct"},
+        {{{"code", 500}}, 1, "Secure", 2, {QStringLiteral("抱歉，修改失败: "), NoticeKind::Error}, 1, "Direct"},
         // An empty body is no answer at all.
-        {{{"body", ""}}, "Direct", 1, {QStringLiteral("抱歉，修改失败: 未知错误"), NoticeKind::Error}},
+        {{{"body", ""}}, 2, "Direct", 1, {QStringLiteral("抱歉，修改失败: 未知错误"), NoticeKind::Error}, 2, "Secure"},
     };
-    signInWithMode(2);
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.option);
+        signInWithMode(c.before);
         fake->setScenario(FakePrintService::answering(Profile, c.answer));
         toasts.shown.clear();
         BusRecorder bus;
         LogCapture log;
         auto page = makePage();
-        page->setSelectedOption(QString::fromUtf8(c.option));
+        run(page->LoadSavedConfigAsync());
+        page->setSelectedOption(QString::fromUtf8(c.option)); // what the card's click does first
 
         run(page->OnOptionChanged(QString::fromUtf8(c.option)));
 
@@ -122,10 +131,14 @@ TEST_F(SettingsPage, PrintModeChangeShowsTheServiceOutcome)
         EXPECT_EQ(Json::parse(requests[0]["body"].get<std::string>())["printMode"], c.sentMode);
         EXPECT_EQ(toasts.shown, std::vector<Toast>{c.toast}) << c.answer.dump();
         EXPECT_EQ(log.count(std::string("info|选项已更改为: ") + c.option), 1);
-        // The chosen card stays, and the signed-in user's mode is not rewritten.
-        EXPECT_EQ(page->SelectedOption(), QString::fromUtf8(c.option));
-        EXPECT_EQ(GlobalData::UserInfo->printMode, 2);
+        EXPECT_EQ(page->SelectedOption(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(GlobalData::UserInfo->printMode, c.after);
         EXPECT_TRUE(bus.of(QStringLiteral("MustLogin")).isEmpty());
+
+        auto openedAgain = makePage();
+        run(openedAgain->LoadSavedConfigAsync());
+        EXPECT_EQ(openedAgain->SelectedOption(), QString::fromUtf8(c.shown));
+        signOut();
     }
 }
 

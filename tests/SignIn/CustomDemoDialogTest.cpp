@@ -279,7 +279,7 @@ TEST_F(RememberedAccount, UndecryptablePasswordIsLeftOut)
         writeSettings(LocalConfigJson::serialize({QStringLiteral("13800000000"), pwd, false}));
         load();
         EXPECT_EQ(dialog().Account(), QStringLiteral("13800000000"));
-        EXPECT_NE(dialog().Password(), QStringLiteral("pw"));
+        EXPECT_EQ(dialog().Password(), QStringLiteral("typed-pw")); // left as it was
         dropDialog();
     }
     EXPECT_TRUE(toasts.texts.isEmpty());

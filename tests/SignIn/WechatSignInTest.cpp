@@ -87,6 +87,20 @@ TEST_F(WechatSignIn, ClipboardLinkSignsInWithoutLoggingTheCode)
     EXPECT_TRUE(settingsFile().isEmpty()); // a WeChat sign-in saves no account
 }
 
+// A triple-click copies the line with its line break, often with white space around it.
+TEST_F(WechatSignIn, AClipboardLinkWithWhiteSpaceAroundItSignsIn)
+{
+    answer(ScanEndpoint, {{"code", 0}, {"data", WechatUser}});
+    const QString state = startWechat();
+    clipboard.text = QStringLiteral(" \t") + linkFor(state, QStringLiteral("Code-With-Space")) + QStringLiteral(" \r\n");
+    ASSERT_TRUE(TestSupport::runUntil([&] { return closes->size() == 1; }));
+    EXPECT_TRUE(closedWith(true));
+    const auto sent = bodies();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["code"], "Code-With-Space");
+    EXPECT_EQ(sent[0]["state"], state.toStdString());
+}
+
 TEST_F(WechatSignIn, OnlyTheLinkOfThePendingSignInStartsARequest)
 {
     answer(ScanEndpoint, {{"code", 0}, {"data", WechatUser}});

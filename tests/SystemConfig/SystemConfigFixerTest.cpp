@@ -12,36 +12,74 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <thread>
 
 namespace {
 
 using Platform::ElevatedStartResult;
 
-// Records every start and answers from a script: one result per elevated start (then
-// Started), one exit code per direct run (nothing: could not be started).
-class FakeRunner : public ProcessRunner {
+// An elevated command as the fake starts it: it ends with its exit code at once, or, with
+// none, never ends (its wait lasts the whole time-out it is given).
+class FakeProcess : public Platform::ElevatedProcess {
 public:
-    std::deque<ElevatedStartResult> elevatedResults;
-    std::deque<std::optional<int>> exitCodes;
-    QStringList started;
-
-    ElevatedStartResult startElevated(const QString &program, const QString &arguments) override
+    FakeProcess(std::optional<int> exitCode, std::shared_ptr<std::vector<std::chrono::milliseconds>> waits)
+        : m_exitCode(exitCode), m_waits(std::move(waits))
     {
-        started << QStringLiteral("elevated %1 %2").arg(program, arguments);
-        if (elevatedResults.empty())
-            return ElevatedStartResult::Started;
-        const auto result = elevatedResults.front();
-        elevatedResults.pop_front();
-        return result;
+    }
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout) override
+    {
+        m_waits->push_back(timeout);
+        if (!m_exitCode)
+            std::this_thread::sleep_for(timeout);
+        return m_exitCode;
     }
 
-    QCoro::Task<std::optional<int>> run(const QString &program, const QString &arguments) override
+private:
+    std::optional<int> m_exitCode;
+    std::shared_ptr<std::vector<std::chrono::milliseconds>> m_waits;
+};
+
+// Records every start and answers from a script: one step per elevated start (then a start
+// that ends with 0), one exit code per direct run (nothing: could not be started).
+class FakeRunner : public ProcessRunner {
+public:
+    struct Elevated {
+        Elevated(ElevatedStartResult result) : result(result) {}
+        Elevated(ElevatedStartResult result, std::optional<int> exitCode) : result(result), exitCode(exitCode) {}
+        ElevatedStartResult result;
+        std::optional<int> exitCode = 0;
+    };
+    std::deque<Elevated> elevatedResults;
+    std::deque<std::optional<int>> exitCodes;
+    QStringList started;
+    // The time-out each wait for an elevated command was given; filled off the UI thread.
+    std::shared_ptr<std::vector<std::chrono::milliseconds>> waits =
+        std::make_shared<std::vector<std::chrono::milliseconds>>();
+
+    Platform::ElevatedStart startElevated(const QString &program, const QString &arguments) override
+    {
+        started << QStringLiteral("elevated %1 %2").arg(program, arguments);
+        Elevated next = ElevatedStartResult::Started;
+        if (!elevatedResults.empty()) {
+            next = elevatedResults.front();
+            elevatedResults.pop_front();
+        }
+        Platform::ElevatedStart start;
+        start.result = next.result;
+        if (next.result == ElevatedStartResult::Started)
+            start.process = std::make_shared<FakeProcess>(next.exitCode, waits);
+        else
+            start.error = {1223, "The operation was canceled by the user."};
+        return start;
+    }
+
+    QCoro::Task<Ending> run(const QString &program, const QString &arguments) override
     {
         started << QStringLiteral("run %1 %2").arg(program, arguments);
         const auto code = exitCodes.empty() ? std::optional<int>(0) : exitCodes.front();
         if (!exitCodes.empty())
             exitCodes.pop_front();
-        co_return code;
+        co_return Ending{code, code ? QString() : QStringLiteral("系统找不到指定的文件。")};
     }
 };
 
@@ -61,12 +99,14 @@ protected:
         auto environment = SystemConfigFixer::SystemEnvironment();
         environment.runner = runner;
         environment.settleTime = std::chrono::milliseconds(20);
+        environment.commandTimeout = CommandTimeout;
         environment.executablePath = [this] { return executable; };
         environment.autostartFolder = [this] { return autostart.path() + QStringLiteral("/autostart"); };
         SystemConfigFixer::SetEnvironment(environment);
     }
     void TearDown() override { SystemConfigFixer::SetEnvironment(SystemConfigFixer::SystemEnvironment()); }
 
+    static constexpr std::chrono::milliseconds CommandTimeout{300};
     std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
     std::optional<QString> executable = QStringLiteral(R"(C:\Program Files\TamSel\current\TamSel.exe)");
     QTemporaryDir autostart;
@@ -91,7 +131,7 @@ const QString ExtendGuestAuth = QStringLiteral(
 TEST_F(SystemConfigFixerTest, GuestAuthRepairStopsAtTheFirstCommandNotStarted)
 {
     struct Case {
-        std::deque<ElevatedStartResult> results;
+        std::deque<FakeRunner::Elevated> results;
         QStringList started;
         QString toast;
         bool result;
@@ -119,7 +159,7 @@ TEST_F(SystemConfigFixerTest, TextRepairsRunTheirTwoCommandsAndSayHowItWent)
 {
     struct Case {
         std::function<QCoro::Task<QString>()> repair;
-        std::deque<ElevatedStartResult> results;
+        std::deque<FakeRunner::Elevated> results;
         QStringList started;
         QString text;
     };
@@ -142,6 +182,56 @@ TEST_F(SystemConfigFixerTest, TextRepairsRunTheirTwoCommandsAndSayHowItWent)
         EXPECT_EQ(runner->started, c.started);
     }
     EXPECT_TRUE(toasts.isEmpty()); // the page decides what to show
+}
+
+TEST_F(SystemConfigFixerTest, ACommandThatFailsOrDoesNotEndFailsItsRepair)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<QString>()> repair; // nothing: the guest-logon repair
+        std::deque<FakeRunner::Elevated> results;
+        QStringList started;
+        QString told;
+        int minimumMs;
+    };
+    const auto S = ElevatedStartResult::Started;
+    const std::optional<int> hangs;
+    const auto rpc = [] { return SystemConfigFixer::Fix0xbcRpcOverNamedPipes(); };
+    const auto extend = [] { return SystemConfigFixer::ModifyRegistryExtendError(); };
+    const std::vector<Case> cases{
+        {"registry write refused", {}, {{S, 1}}, {GuestAuth}, QStringLiteral("操作失败: reg.exe 以代码 1 结束"), 0},
+        {"service stop hangs", {}, {{S, 0}, {S, hangs}}, {GuestAuth, StopLanman},
+         QStringLiteral("操作失败: sc.exe 未在 0.3 秒内结束"), 300},
+        {"service start fails", {}, {{S, 0}, {S, 0}, {S, 1056}}, {GuestAuth, StopLanman, StartLanman},
+         QStringLiteral("操作失败: sc.exe 以代码 1056 结束"), 0},
+        {"second write refused", rpc, {{S, 0}, {S, 5}}, {NamedPipes, OverTcp}, QStringLiteral("操作失败: reg 以代码 5 结束"), 0},
+        {"first write hangs", extend, {{S, hangs}}, {Signature}, QStringLiteral("操作失败: reg 未在 0.3 秒内结束"), 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runner->started.clear();
+        runner->waits->clear();
+        runner->elevatedResults = c.results;
+        toasts.clear();
+        bool ticked = false;
+        QTimer::singleShot(50, [&] { ticked = true; });
+        QElapsedTimer clock;
+        clock.start();
+        if (c.repair) {
+            EXPECT_EQ(finish(c.repair()), c.told);
+            EXPECT_TRUE(toasts.isEmpty());
+        } else {
+            EXPECT_FALSE(finish(SystemConfigFixer::ApplyInsecureGuestAuthFix()));
+            EXPECT_EQ(toasts, QStringList{c.told}); // and no success text
+        }
+        EXPECT_GE(clock.elapsed(), c.minimumMs);
+        EXPECT_EQ(runner->started, c.started); // the later steps are not run
+        EXPECT_EQ(*runner->waits, std::vector<std::chrono::milliseconds>(c.started.size(), CommandTimeout));
+        if (c.minimumMs > 0) {
+            EXPECT_TRUE(ticked); // the UI thread ran while the command was waited for
+        }
+    }
+    EXPECT_EQ(SystemConfigFixer::SystemEnvironment().commandTimeout, std::chrono::seconds(60));
 }
 
 TEST_F(SystemConfigFixerTest, ElevatedCommandWaitsItsSettleTimeWithoutBlocking)
@@ -177,20 +267,30 @@ TEST_F(SystemConfigFixerTest, RunKeySwitchJudgesByTheToolsExitCode)
         bool enable;
         std::optional<int> exitCode;
         bool result;
+        const char *told; // after "设置开机启动失败: "; nothing when it took effect
     };
     const std::vector<Case> cases{
-        {true, 0, true},          {true, 1, false}, {true, 5, false}, {true, std::nullopt, false},
-        {false, 0, true},         {false, 1, true}, {false, 2, false}, {false, -1, false},
-        {false, std::nullopt, false},
+        {true, 0, true, nullptr},
+        {true, 1, false, "reg.exe 以代码 1 结束"},
+        {true, 5, false, "reg.exe 以代码 5 结束"},
+        {true, std::nullopt, false, "无法启动 reg.exe: 系统找不到指定的文件。"},
+        {false, 0, true, nullptr},
+        {false, 1, true, nullptr}, // there was no value to delete
+        {false, 2, false, "reg.exe 以代码 2 结束"},
+        {false, -1, false, "reg.exe 以代码 -1 结束"},
+        {false, std::nullopt, false, "无法启动 reg.exe: 系统找不到指定的文件。"},
     };
     for (const auto &c : cases) {
         runner->started.clear();
         runner->exitCodes = {c.exitCode};
+        toasts.clear();
         EXPECT_EQ(finish(SystemConfigFixer::SetAutoStartInRunKeyAsync(c.enable)), c.result)
             << c.enable << " exit " << c.exitCode.value_or(-99);
         EXPECT_EQ(runner->started, QStringList{c.enable ? on : off});
+        EXPECT_EQ(toasts, c.told ? QStringList{QStringLiteral("设置开机启动失败: ") + QString::fromUtf8(c.told)} : QStringList())
+            << c.enable << " exit " << c.exitCode.value_or(-99);
     }
-    EXPECT_TRUE(toasts.isEmpty()); // a failing tool is the caller's to tell
+    toasts.clear();
 
     executable.reset();
     runner->started.clear();

@@ -1,9 +1,18 @@
 #include "PackageBuilder.h"
 #include "UpdateFixture.h"
 
+#include "InstanceHandOver.h"
+#include "Platform.h"
+#include "Program.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -11,40 +20,102 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The real program, installed in a temporary copy with a newer release waiting in packages/:
-// it hands the release to the update helper before anything else and ends with 0.
+// The real program, installed in a temporary copy with a newer release waiting in packages/
+// and an update helper that only writes down the arguments it was given.
+struct InstalledProgram {
+    UpdateFixture install;
+    fs::path helper = install.root / Updater::helperFileName();
+    fs::path program = install.root / "current" / UpdateFixture::MainExe;
+    fs::path package = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+    fs::path helperArguments = install.root / "helper-args.txt";
+    // The temporary folder of the started program: its single-instance lock and instance pipe.
+    QString tempFolder = install.temp.path() + QStringLiteral("/tmp");
+
+    InstalledProgram()
+    {
+        PackageBuilder::writeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.tmp\"\n"
+                                          "mv \"$(dirname \"$0\")/helper-args.tmp\" \"$(dirname \"$0\")/helper-args.txt\"\n");
+        fs::permissions(helper, fs::perms::owner_all);
+        fs::copy_file(TAMSEL_EXECUTABLE, program, fs::copy_options::overwrite_existing);
+        PackageBuilder::writePackage(package, UpdateFixture::Id, "1.1.0", UpdateFixture::MainExe);
+        QDir().mkpath(tempFolder);
+    }
+
+    // Starts the program with one argument and waits for its end; its process id.
+    qint64 run(const QString &argument)
+    {
+        QProcess tamsel;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = install.temp.path() + QStringLiteral("/home");
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("TMPDIR"), tempFolder);
+        environment.remove(QStringLiteral("VELOPACK_RESTART"));
+        tamsel.setProcessEnvironment(environment);
+        tamsel.start(QString::fromStdString(program.string()), {argument});
+        EXPECT_TRUE(tamsel.waitForStarted());
+        const auto pid = tamsel.processId();
+        EXPECT_TRUE(tamsel.waitForFinished(15000));
+        EXPECT_EQ(tamsel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tamsel.exitCode(), 0);
+        return pid;
+    }
+};
+
+// Makes what follows in this process use the started program's temporary folder.
+class TempFolderOf {
+public:
+    explicit TempFolderOf(const InstalledProgram &installed) : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", installed.tempFolder.toLocal8Bit());
+    }
+    ~TempFolderOf() { qputenv("TMPDIR", m_saved); }
+    TempFolderOf(const TempFolderOf &) = delete;
+    TempFolderOf &operator=(const TempFolderOf &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+// A first instance hands the release to the update helper before anything else and ends with 0.
 TEST(StartupPendingUpdateTest, TheProgramHandsAWaitingReleaseToTheHelperAndEnds)
 {
-    UpdateFixture install;
-    const fs::path helper = install.root / Updater::helperFileName();
-    PackageBuilder::writeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.tmp\"\n"
-                                      "mv \"$(dirname \"$0\")/helper-args.tmp\" \"$(dirname \"$0\")/helper-args.txt\"\n");
-    fs::permissions(helper, fs::perms::owner_all);
-    const fs::path program = install.root / "current" / UpdateFixture::MainExe;
-    fs::copy_file(TAMSEL_EXECUTABLE, program, fs::copy_options::overwrite_existing);
-    const fs::path package = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
-    PackageBuilder::writePackage(package, UpdateFixture::Id, "1.1.0", UpdateFixture::MainExe);
+    InstalledProgram installed;
+    const auto pid = installed.run(QStringLiteral("tamsel://login?code=1&state=2"));
 
-    QProcess tamsel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = install.temp.path() + QStringLiteral("/home");
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.remove(QStringLiteral("VELOPACK_RESTART"));
-    tamsel.setProcessEnvironment(environment);
-    tamsel.start(QString::fromStdString(program.string()), {QStringLiteral("tamsel://login?code=1&state=2")});
-    ASSERT_TRUE(tamsel.waitForStarted());
-    const auto pid = tamsel.processId();
-    ASSERT_TRUE(tamsel.waitForFinished(15000));
-    EXPECT_EQ(tamsel.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(tamsel.exitCode(), 0);
-
-    const fs::path arguments = install.root / "helper-args.txt";
-    for (int i = 0; i < 250 && !fs::exists(arguments); ++i)
+    for (int i = 0; i < 250 && !fs::exists(installed.helperArguments); ++i)
         QThread::msleep(20);
-    EXPECT_EQ(PackageBuilder::readFile(arguments), "apply\n--package\n" + package.string() + "\n--waitPid\n" + std::to_string(pid)
-                                                       + "\n--\ntamsel://login?code=1&state=2\n");
+    EXPECT_EQ(PackageBuilder::readFile(installed.helperArguments),
+              "apply\n--package\n" + installed.package.string() + "\n--waitPid\n" + std::to_string(pid)
+                  + "\n--\ntamsel://login?code=1&state=2\n");
+}
+
+// While an instance runs, a later one (one that carries a sign-in link) hands its link over and
+// ends; the release waits for the running instance's own next start.
+TEST(StartupPendingUpdateTest, ALaterInstanceHandsItsLinkOverAndLeavesTheReleaseWaiting)
+{
+    InstalledProgram installed;
+    std::unique_ptr<Platform::SingleInstanceLock> running;
+    QLocalServer pipe;
+    {
+        const TempFolderOf folder(installed);
+        running = Platform::acquireSingleInstanceLock(Program::SingleInstanceLockName);
+        ASSERT_TRUE(running && running->isFirstInstance());
+        ASSERT_TRUE(pipe.listen(QString::fromLatin1(InstanceHandOver::PipeName))) << pipe.errorString().toStdString();
+    }
+
+    installed.run(QStringLiteral("tamsel://login?code=1&state=2"));
+
+    ASSERT_TRUE(pipe.waitForNewConnection(10000));
+    QLocalSocket *line = pipe.nextPendingConnection();
+    ASSERT_TRUE(line);
+    QByteArray received = line->readAll();
+    while (!received.endsWith("\r\n") && line->waitForReadyRead(10000))
+        received += line->readAll();
+    EXPECT_EQ(received, QByteArray("tamsel://login?code=1&state=2\r\n"));
+    EXPECT_FALSE(fs::exists(installed.helperArguments));
+    EXPECT_TRUE(fs::exists(installed.package));
 }
 
 } // namespace

@@ -1,30 +1,73 @@
 #include "Platform.h"
+#include "Spawn.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
-extern char **environ;
-
 namespace Platform {
+namespace {
 
-// pkexec asks for approval as the Windows shell's "runas" does. Unlike Windows, it only tells
-// a declined prompt when it exits, and the caller does not wait for that, so on Linux a start
-// that pkexec accepted counts as Started. The command line is handed to /bin/sh unchanged, as
-// the Windows shell hands an argument text to the program unchanged.
-ElevatedStartResult startElevated(const std::string &program, const std::string &arguments)
+class ChildProcess final : public ElevatedProcess {
+public:
+    explicit ChildProcess(pid_t pid) : m_pid(pid) {}
+    ~ChildProcess() override
+    {
+        if (m_reaped)
+            return;
+        Posix::reapWhenEnded(m_pid);
+    }
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout) override
+    {
+        if (m_reaped)
+            return m_exitCode;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int status = 0;
+            const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);
+            if (ended == m_pid || (ended < 0 && errno != EINTR)) {
+                m_reaped = true;
+                // A child ended by a signal has no exit code of its own: counted as a failure.
+                m_exitCode = ended == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return m_exitCode;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    pid_t m_pid;
+    bool m_reaped = false;
+    int m_exitCode = -1;
+};
+
+} // namespace
+
+// pkexec asks for approval as the Windows shell's "runas" does. Unlike Windows, it tells a
+// declined prompt only by its exit code (126), which the caller reads as the command's own.
+// The program and the words of the argument text go to pkexec as its argument list; no shell
+// ever reads them.
+ElevatedStart startElevated(const std::string &program, const std::string &arguments)
 {
-    const std::string command = program + (arguments.empty() ? "" : " " + arguments);
-    const char *argv[] = {"pkexec", "/bin/sh", "-c", command.c_str(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "pkexec", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
-        return ElevatedStartResult::Failed;
-    // Reap the child when it ends so it does not linger as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
-    return ElevatedStartResult::Started;
+    std::vector<std::string> command{"pkexec", program};
+    for (std::string &word : commandLineWords(arguments))
+        command.push_back(std::move(word));
+    ElevatedStart start;
+    const Posix::Spawned spawned = Posix::spawn(command);
+    if (spawned.error != 0) {
+        start.error = {spawned.error, std::strerror(spawned.error)};
+        return start;
+    }
+    start.result = ElevatedStartResult::Started;
+    start.process = std::make_shared<ChildProcess>(spawned.pid);
+    return start;
 }
 
 } // namespace Platform

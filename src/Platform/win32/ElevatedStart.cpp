@@ -1,39 +1,44 @@
+#include "ComApartment.h"
 #include "Platform.h"
+#include "SystemErrorText.h"
 #include "WideText.h"
 
 #include <windows.h>
 
-#include <objbase.h>
 #include <shellapi.h>
+
+#include <algorithm>
 
 namespace Platform {
 namespace {
 
-// The shell may hand the start to extensions that are COM objects, so the thread needs an
-// apartment; one it already has (the UI thread's) is kept as it is.
-class ComApartment {
+class ElevatedHandle final : public ElevatedProcess {
 public:
-    ComApartment()
-        : m_initialized(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    explicit ElevatedHandle(HANDLE process) : m_process(process) {}
+    ~ElevatedHandle() override { ::CloseHandle(m_process); }
+    ElevatedHandle(const ElevatedHandle &) = delete;
+    ElevatedHandle &operator=(const ElevatedHandle &) = delete;
+
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout) override
     {
+        const long long ms = std::clamp<long long>(timeout.count(), 0, INFINITE - 1);
+        if (::WaitForSingleObject(m_process, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
+            return std::nullopt;
+        DWORD exitCode = 0;
+        if (!::GetExitCodeProcess(m_process, &exitCode))
+            return -1;
+        return static_cast<int>(exitCode);
     }
-    ~ComApartment()
-    {
-        if (m_initialized)
-            ::CoUninitialize();
-    }
-    ComApartment(const ComApartment &) = delete;
-    ComApartment &operator=(const ComApartment &) = delete;
 
 private:
-    bool m_initialized;
+    HANDLE m_process;
 };
 
 } // namespace
 
-ElevatedStartResult startElevated(const std::string &program, const std::string &arguments)
+ElevatedStart startElevated(const std::string &program, const std::string &arguments)
 {
-    const ComApartment apartment;
+    const Win32::ComApartment apartment;
     const std::wstring file = Win32::toWide(program);
     const std::wstring parameters = Win32::toWide(arguments);
 
@@ -47,12 +52,20 @@ ElevatedStartResult startElevated(const std::string &program, const std::string 
     info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.nShow = SW_HIDE;
 
-    if (!::ShellExecuteExW(&info))
-        return ::GetLastError() == ERROR_CANCELLED ? ElevatedStartResult::Declined : ElevatedStartResult::Failed;
-    if (!info.hProcess) // the shell handed the start on without a process of its own
-        return ElevatedStartResult::Failed;
-    ::CloseHandle(info.hProcess);
-    return ElevatedStartResult::Started;
+    ElevatedStart start;
+    if (!::ShellExecuteExW(&info)) {
+        const DWORD error = ::GetLastError();
+        start.result = error == ERROR_CANCELLED ? ElevatedStartResult::Declined : ElevatedStartResult::Failed;
+        start.error = Win32::systemError(error);
+        return start;
+    }
+    if (!info.hProcess) { // the shell handed the start on without a process of its own
+        start.error = Win32::systemError(ERROR_INVALID_HANDLE);
+        return start;
+    }
+    start.result = ElevatedStartResult::Started;
+    start.process = std::make_shared<ElevatedHandle>(info.hProcess);
+    return start;
 }
 
 } // namespace Platform

@@ -304,8 +304,9 @@ QCoro::Task<> CustomDemoDialogViewModel::MonitorCallback()
             co_return;
         if (text && !isBlank(*text)) {
             m_isMonitoring = true;
-            // Runs up to its request and returns; the request goes on by itself.
-            fireAndForget(CheckForWechatLoginCallback(*text));
+            // Runs up to its request and returns; the request goes on by itself. A copied line
+            // comes with the white space a triple-click takes along.
+            fireAndForget(CheckForWechatLoginCallback(text->trimmed()));
             if (self)
                 m_isMonitoring = false;
         }

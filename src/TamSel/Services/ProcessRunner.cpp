@@ -11,12 +11,12 @@ namespace {
 
 class SystemProcessRunner : public ProcessRunner {
 public:
-    Platform::ElevatedStartResult startElevated(const QString &program, const QString &arguments) override
+    Platform::ElevatedStart startElevated(const QString &program, const QString &arguments) override
     {
         return Platform::startElevated(program.toStdString(), arguments.toStdString());
     }
 
-    QCoro::Task<std::optional<int>> run(const QString &program, const QString &arguments) override
+    QCoro::Task<Ending> run(const QString &program, const QString &arguments) override
     {
         QProcess process;
         process.setProgram(program);
@@ -34,11 +34,11 @@ public:
         process.setStandardInputFile(QProcess::nullDevice());
         process.start();
         if (!co_await qCoro(process).waitForStarted(-1))
-            co_return std::nullopt;
+            co_return Ending{std::nullopt, process.errorString()};
         co_await qCoro(process).waitForFinished(-1);
         if (process.exitStatus() != QProcess::NormalExit)
-            co_return -1;
-        co_return process.exitCode();
+            co_return Ending{-1, {}};
+        co_return Ending{process.exitCode(), {}};
     }
 };
 

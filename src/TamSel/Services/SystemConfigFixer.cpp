@@ -7,11 +7,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QSaveFile>
+
+#include <QCoroFuture>
 
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,6 +29,7 @@ const QString PrintersRpcPolicy = QStringLiteral(R"(HKLM\SOFTWARE\Policies\Micro
 const QString RunKey = QStringLiteral(R"(HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run)");
 
 const QString RepairFailed = QStringLiteral("修复时出错: ");
+const QString StepFailed = QStringLiteral("操作失败: ");
 const QString Repaired = QStringLiteral("修复成功！");
 
 SystemConfigFixer::Environment &environment()
@@ -82,42 +89,101 @@ SystemConfigFixer::Environment SystemConfigFixer::SystemEnvironment()
 
 void SystemConfigFixer::SetEnvironment(Environment replacement) { environment() = std::move(replacement); }
 
-QCoro::Task<bool> SystemConfigFixer::RunElevatedCommandAsync(QString fileName, QString arguments)
+namespace {
+
+// How one elevated command went.
+struct StepOutcome {
+    enum Kind { Succeeded, NotStarted, Failed };
+    Kind kind = NotStarted;
+    QString failure; // when Failed: the command and how it ended
+};
+
+// The wait blocks, so it runs on a thread of its own (not the pool's, which it could hold
+// for a minute); the coroutine resumes on the UI thread.
+QCoro::Task<std::optional<int>> waitForExitOffTheUiThread(std::shared_ptr<Platform::ElevatedProcess> process,
+                                                          std::chrono::milliseconds timeout)
+{
+    auto promise = std::make_shared<QPromise<std::optional<int>>>();
+    QFuture<std::optional<int>> future = promise->future();
+    promise->start();
+    std::thread([promise, process = std::move(process), timeout] {
+        promise->addResult(process->waitForExit(timeout));
+        promise->finish();
+    }).detach();
+    co_return co_await future;
+}
+
+QString secondsText(std::chrono::milliseconds duration) { return QString::number(duration.count() / 1000.0); }
+
+QCoro::Task<StepOutcome> runElevatedStep(QString fileName, QString arguments)
 {
     try {
-        const auto runner = environment().runner;
-        if (runner->startElevated(fileName, arguments) != Platform::ElevatedStartResult::Started)
-            co_return false;
-        // The commands must stay at least the settle time apart.
-        co_await delay(environment().settleTime);
-        co_return true;
+        const SystemConfigFixer::Environment &current = environment();
+        const auto runner = current.runner;
+        const std::chrono::milliseconds timeout = current.commandTimeout;
+        const std::chrono::milliseconds settle = current.settleTime;
+        QElapsedTimer clock;
+        clock.start();
+        Platform::ElevatedStart start = runner->startElevated(fileName, arguments);
+        if (start.result != Platform::ElevatedStartResult::Started || !start.process)
+            co_return StepOutcome{StepOutcome::NotStarted, {}};
+        const std::optional<int> exitCode = co_await waitForExitOffTheUiThread(std::move(start.process), timeout);
+        // The commands stay at least the settle time apart, also when one ends at once.
+        const std::chrono::milliseconds remaining = settle - std::chrono::milliseconds(clock.elapsed());
+        if (remaining.count() > 0)
+            co_await delay(remaining);
+        if (!exitCode)
+            co_return StepOutcome{StepOutcome::Failed,
+                                  QStringLiteral("%1 未在 %2 秒内结束").arg(fileName, secondsText(timeout))};
+        if (*exitCode != 0)
+            co_return StepOutcome{StepOutcome::Failed, QStringLiteral("%1 以代码 %2 结束").arg(fileName).arg(*exitCode)};
+        co_return StepOutcome{StepOutcome::Succeeded, {}};
     } catch (...) {
-        co_return false;
+        co_return StepOutcome{StepOutcome::NotStarted, {}};
     }
+}
+
+struct RepairStep {
+    QString program;
+    QString arguments;
+    QString notStartedText; // what the user reads when this step is not started
+};
+
+// The steps one after another, stopping at the first that does not succeed: the text for the
+// user then, or nothing when every step succeeded.
+QCoro::Task<std::optional<QString>> runSteps(std::vector<RepairStep> steps)
+{
+    for (const RepairStep &step : steps) {
+        const StepOutcome outcome = co_await runElevatedStep(step.program, step.arguments);
+        if (outcome.kind == StepOutcome::NotStarted)
+            co_return step.notStartedText;
+        if (outcome.kind == StepOutcome::Failed)
+            co_return StepFailed + outcome.failure;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<bool> SystemConfigFixer::RunElevatedCommandAsync(QString fileName, QString arguments)
+{
+    const StepOutcome outcome = co_await runElevatedStep(std::move(fileName), std::move(arguments));
+    co_return outcome.kind == StepOutcome::Succeeded;
 }
 
 QCoro::Task<bool> SystemConfigFixer::ApplyInsecureGuestAuthFix()
 {
-    // Each command in a named local: GCC 12 mishandles temporaries inside a co_await operand.
     const QString regExe = QStringLiteral("reg.exe");
     const QString scExe = QStringLiteral("sc.exe");
-    const QString allowGuests = registryAdd(LanmanParameters, QStringLiteral(" /v AllowInsecureGuestAuth /t REG_DWORD /d 1 /f"));
-    const QString stopService = QStringLiteral("stop LanmanWorkstation");
-    const QString startService = QStringLiteral("start LanmanWorkstation");
-
-    const bool allowed = co_await RunElevatedCommandAsync(regExe, allowGuests);
-    if (!allowed) {
-        ShowMessage(QStringLiteral("无法修改系统注册表。需要管理员权限哦。"));
-        co_return false;
-    }
-    const bool stopped = co_await RunElevatedCommandAsync(scExe, stopService);
-    if (!stopped) {
-        ShowMessage(QStringLiteral("无法停止 Lanman 服务。请确保以管理员身份运行。"));
-        co_return false;
-    }
-    const bool started = co_await RunElevatedCommandAsync(scExe, startService);
-    if (!started) {
-        ShowMessage(QStringLiteral("无法启动 Lanman 服务。配置可能未生效。"));
+    std::vector<RepairStep> steps{
+        {regExe, registryAdd(LanmanParameters, QStringLiteral(" /v AllowInsecureGuestAuth /t REG_DWORD /d 1 /f")),
+         QStringLiteral("无法修改系统注册表。需要管理员权限哦。")},
+        {scExe, QStringLiteral("stop LanmanWorkstation"), QStringLiteral("无法停止 Lanman 服务。请确保以管理员身份运行。")},
+        {scExe, QStringLiteral("start LanmanWorkstation"), QStringLiteral("无法启动 Lanman 服务。配置可能未生效。")},
+    };
+    const std::optional<QString> failure = co_await runSteps(std::move(steps));
+    if (failure) {
+        ShowMessage(*failure);
         co_return false;
     }
     ShowMessage(QStringLiteral("系统配置已更新！请重新双击添加打印机。"));
@@ -126,23 +192,12 @@ QCoro::Task<bool> SystemConfigFixer::ApplyInsecureGuestAuthFix()
 
 namespace {
 
-struct RepairStep {
-    QString program;
-    QString arguments;
-    QString failureText; // what the user reads when this step is not started
-};
-
-// The registry repairs that answer with a text: their steps one after another, stopping at the
-// first one not started.
+// The registry repairs that answer with a text.
 QCoro::Task<QString> runTextRepair(std::vector<RepairStep> steps, std::string_view failureLogText)
 {
     try {
-        for (const RepairStep &step : steps) {
-            const bool started = co_await SystemConfigFixer::RunElevatedCommandAsync(step.program, step.arguments);
-            if (!started)
-                co_return step.failureText;
-        }
-        co_return Repaired;
+        const std::optional<QString> failure = co_await runSteps(std::move(steps));
+        co_return failure.value_or(Repaired);
     } catch (...) {
         Log::error(failureLogText, std::current_exception());
         co_return RepairFailed + Log::describe(std::current_exception());
@@ -194,20 +249,26 @@ QCoro::Task<bool> SystemConfigFixer::SetAutoStartAsync(bool enable)
 
 QCoro::Task<bool> SystemConfigFixer::SetAutoStartInRunKeyAsync(bool enable)
 {
-    std::optional<int> exitCode;
+    const QString failed = QStringLiteral("设置开机启动失败: ");
+    const QString program = QStringLiteral("reg.exe");
+    ProcessRunner::Ending ending;
     try {
-        const QString program = QStringLiteral("reg.exe");
         const QString arguments = AutoStartArguments(enable, executablePathOrFail());
         const auto runner = environment().runner;
-        exitCode = co_await runner->run(program, arguments);
+        ending = co_await runner->run(program, arguments);
     } catch (...) {
-        ShowMessage(QStringLiteral("设置开机启动失败: ") + Log::describe(std::current_exception()));
+        ShowMessage(failed + Log::describe(std::current_exception()));
         co_return false;
     }
-    if (!exitCode)
+    if (!ending.exitCode) {
+        ShowMessage(failed + QStringLiteral("无法启动 %1: %2").arg(program, ending.startFailure));
         co_return false;
+    }
     // Deleting a value that is not there ends with 1: switched off all the same.
-    co_return *exitCode == 0 || (!enable && *exitCode == 1);
+    if (*ending.exitCode == 0 || (!enable && *ending.exitCode == 1))
+        co_return true;
+    ShowMessage(failed + QStringLiteral("%1 以代码 %2 结束").arg(program).arg(*ending.exitCode));
+    co_return false;
 }
 
 QCoro::Task<bool> SystemConfigFixer::SetAutoStartInDesktopAutostartAsync(bool enable)

@@ -19,12 +19,13 @@ public:
     static constexpr const char *AppName = "CorvaneLirret";
 
     // True when the command was started (the user approved, or the client already runs
-    // elevated), 1000 ms after starting it; false when it was declined or could not be started.
-    // Its end and exit code are not waited for. Never fails.
+    // elevated) and ended with exit code 0 within the command time-out; false when it was
+    // declined, could not be started, failed or did not end in time. The end is waited for off
+    // the UI thread, and commands stay at least the settle time apart. Never fails.
     static QCoro::Task<bool> RunElevatedCommandAsync(QString fileName, QString arguments);
 
     // Guest logons of the SMB client, then a restart of the workstation service; reports
-    // through "Toast". True when all three commands were started.
+    // through "Toast". True when all three commands ended with exit code 0.
     static QCoro::Task<bool> ApplyInsecureGuestAuthFix();
     // The printing client's RPC transport (Windows error 0x000000bc); yields the text for the user.
     static QCoro::Task<QString> Fix0xbcRpcOverNamedPipes();
@@ -36,8 +37,9 @@ public:
 
     // Switches start with the computer on or off: on Windows the Run value of the current user
     // through "reg.exe", elsewhere an autostart entry of the desktop (~/.config/autostart).
-    // True when the switch now matches `enable`. Never fails; a failure to get as far as
-    // running the tool shows "设置开机启动失败: " with the reason.
+    // True when the switch now matches `enable`. Never fails; when it does not take effect
+    // (the tool could not be started or ended with a failing exit code, or anything before),
+    // "设置开机启动失败: " with the reason goes on "Toast".
     static QCoro::Task<bool> SetAutoStartAsync(bool enable);
 
     // The two ways of SetAutoStartAsync, callable on any system (the Run key one only runs its
@@ -52,6 +54,8 @@ public:
     struct Environment {
         std::shared_ptr<ProcessRunner> runner = systemProcessRunner();
         std::chrono::milliseconds settleTime{1000};
+        // How long an elevated command may run before its step counts as failed.
+        std::chrono::milliseconds commandTimeout{60000};
         // The running program's executable, or nothing when it cannot be told.
         std::function<std::optional<QString>()> executablePath;
         // The folder of the desktop's autostart entries.

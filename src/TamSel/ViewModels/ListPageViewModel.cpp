@@ -1,6 +1,7 @@
 #include "ListPageViewModel.h"
 
 #include "GlobalData.h"
+#include "MessageBus.h"
 #include "ToastManager.h"
 
 std::optional<QString> ListPageViewModel::signedInToken()
@@ -19,4 +20,20 @@ void ListPageViewModel::showToast(const QString &text, NoticeKind kind, bool lig
 {
     if (m_toastManager)
         m_toastManager->Show(text, kind, light);
+}
+
+void ListPageViewModel::tellCancelOutcome(const std::optional<ApiResult<QString>> &answer, const QString &pageName)
+{
+    if (answer && answer->code == 0) {
+        showToast(QStringLiteral("已取消"), NoticeKind::Success, true);
+        return;
+    }
+    if (asksForSignIn(answer)) {
+        MessageBus::instance().send(QStringLiteral("MustLogin"), pageName);
+        return;
+    }
+    QString text = QStringLiteral("取消失败");
+    if (answer && !answer->msg.isEmpty())
+        text += QStringLiteral(": ") + answer->msg;
+    showToast(text, NoticeKind::Error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ApiResult.h"
 #include "NotificationManager.h"
 #include "ViewModelBase.h"
 
@@ -40,6 +41,14 @@ protected:
     virtual void OnActivated() = 0;
     void setIsLoading(bool value) { setField(m_isLoading, value, &ListPageViewModel::IsLoadingChanged); }
     void showToast(const QString &text, NoticeKind kind, bool light = false);
+    // Tells how a cancel or unlink the user asked for went, once the list has been reloaded:
+    // success only when the service accepted it; an expired sign-in starts the page's sign-in
+    // (`pageName` for "MustLogin"); a refusal or no answer at all is a failure.
+    void tellCancelOutcome(const std::optional<ApiResult<QString>> &answer, const QString &pageName);
+    static bool asksForSignIn(const std::optional<ApiResult<QString>> &answer)
+    {
+        return answer && answer->code == MustSignInAgain;
+    }
 
 private:
     bool m_isLoading = false;

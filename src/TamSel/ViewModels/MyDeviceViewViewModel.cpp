@@ -46,6 +46,11 @@ void MyDeviceViewViewModel::OnActivated()
 
 QCoro::Task<> MyDeviceViewViewModel::FetchPendingFiles()
 {
+    return fetchDevices(true);
+}
+
+QCoro::Task<> MyDeviceViewViewModel::fetchDevices(bool askForSignIn)
+{
     const std::optional<QString> token = signedInToken();
     if (!token) {
         MessageBus::instance().send(QStringLiteral("MustLogin"), PageName);
@@ -64,7 +69,8 @@ QCoro::Task<> MyDeviceViewViewModel::FetchPendingFiles()
                 throw std::runtime_error("the answer holds no list");
             setDevices(*answer->data);
         } else if (answer->code == MustSignInAgain) {
-            MessageBus::instance().send(QStringLiteral("MustLogin"), PageName);
+            if (askForSignIn)
+                MessageBus::instance().send(QStringLiteral("MustLogin"), PageName);
         } else {
             setDevices({});
         }
@@ -79,12 +85,13 @@ QCoro::Task<> MyDeviceViewViewModel::CancelComputer(qint64 id)
 {
     QPointer<MyDeviceViewViewModel> self(this);
     setIsLoading(true);
-    // Never throws; the answer is not examined.
-    co_await API::CancelComputer(id);
+    // Never throws.
+    const auto answer = co_await API::CancelComputer(id);
     if (!self)
         co_return;
-    // Started, not awaited: the reload goes on by itself, also beside a fetch under way.
-    fireAndForget(FetchPendingFiles());
-    showToast(QStringLiteral("已取消"), NoticeKind::Success, true);
+    // Started, not awaited: the reload goes on by itself, also beside a fetch under way; an
+    // expired sign-in is asked for once, here.
+    fireAndForget(fetchDevices(!asksForSignIn(answer)));
+    tellCancelOutcome(answer, PageName);
     setIsLoading(false);
 }

@@ -45,6 +45,8 @@ protected:
 
 private:
     void setDevices(QList<MyDeviceItem> devices);
+    // The fetch; `askForSignIn` false when the caller starts the sign-in itself.
+    QCoro::Task<> fetchDevices(bool askForSignIn);
 
     QString m_corpName;
     QString m_userName;

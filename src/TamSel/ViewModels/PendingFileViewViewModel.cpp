@@ -60,6 +60,11 @@ QCoro::Task<> PendingFileViewViewModel::reloadOnMessage()
 
 QCoro::Task<> PendingFileViewViewModel::FetchPendingFiles()
 {
+    return fetchFiles(true);
+}
+
+QCoro::Task<> PendingFileViewViewModel::fetchFiles(bool askForSignIn)
+{
     const std::optional<QString> token = signedInToken();
     if (!token) {
         MessageBus::instance().send(QStringLiteral("MustLogin"), PageName);
@@ -77,7 +82,7 @@ QCoro::Task<> PendingFileViewViewModel::FetchPendingFiles()
             if (!answer->data)
                 throw std::runtime_error("the answer holds no list");
             setFiles(*answer->data);
-        } else if (answer->code == MustSignInAgain) {
+        } else if (answer->code == MustSignInAgain && askForSignIn) {
             MessageBus::instance().send(QStringLiteral("MustLogin"), PageName);
         }
     } catch (...) {
@@ -92,15 +97,15 @@ QCoro::Task<> PendingFileViewViewModel::CancelJob(qint64 id)
     QPointer<PendingFileViewViewModel> self(this);
     try {
         setIsLoading(true);
-        // The answer is not examined: the reload shows what the service now holds.
-        co_await API::CancelJob(id);
+        const auto answer = co_await API::CancelJob(id);
         if (!self)
             co_return;
-        // The whole fetch, also when an activation fetch is still under way.
-        co_await FetchPendingFiles();
+        // The whole fetch, also when an activation fetch is still under way; an expired
+        // sign-in is asked for once, below.
+        co_await fetchFiles(!asksForSignIn(answer));
         if (!self)
             co_return;
-        showToast(QStringLiteral("已取消"), NoticeKind::Success, true);
+        tellCancelOutcome(answer, PageName);
     } catch (...) {
         if (self)
             showToast(QStringLiteral("取消失败"), NoticeKind::Error);

@@ -38,6 +38,8 @@ protected:
 
 private:
     QCoro::Task<> reloadOnMessage();
+    // The fetch; `askForSignIn` false when the caller starts the sign-in itself.
+    QCoro::Task<> fetchFiles(bool askForSignIn);
     void setFiles(QList<PendingFile> files);
 
     QList<PendingFile> m_files;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -30,12 +31,22 @@ QList<PrinterItem> initialPrinters()
 
 bool isUsableHost(const QString &host)
 {
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    // Anchored at the very end: a plain "$" would also match before a final line feed.
+    static const QRegularExpression hostName(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     if (hostName.match(host).hasMatch())
         return true;
-    // An IPv6 literal; a scope suffix ("%eth0") is no part of a share path.
+    // An IPv6 literal, in the characters of one only: the address parser would drop white space
+    // around it, and a scope suffix ("%eth0") is no part of a share path.
+    static const QRegularExpression ipv6Characters(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:.]+")));
+    if (!ipv6Characters.match(host).hasMatch())
+        return false;
     const QHostAddress address(host);
-    return !host.contains(QLatin1Char('%')) && address.protocol() == QAbstractSocket::IPv6Protocol;
+    return address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+bool holdsControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -70,7 +81,8 @@ QVariantList PrintersViewViewModel::PrintersForView() const
 
 QString PrintersViewViewModel::hostOfSharePath(const QString &path)
 {
-    if (!path.startsWith(QStringLiteral("\\\\")))
+    // A share path from the service with a control character anywhere is refused as a whole.
+    if (!path.startsWith(QStringLiteral("\\\\")) || holdsControlCharacters(path))
         return {};
     const qsizetype end = path.indexOf(QLatin1Char('\\'), 2);
     if (end < 0)
@@ -116,14 +128,15 @@ void PrintersViewViewModel::TryFix0x709()
     // A guest credential with an empty password for the print host.
     const QString arguments =
         QStringLiteral("/add:") + _lastClickedPrinterIp + QStringLiteral(" /user:Guest /pass:\"\"");
-    switch (m_launcher.startElevated(QStringLiteral("cmdkey"), arguments)) {
+    const ShellLauncher::Elevation start = m_launcher.startElevated(QStringLiteral("cmdkey"), arguments);
+    switch (start.result) {
     case ShellLauncher::ElevatedStart::Started:
         break;
     case ShellLauncher::ElevatedStart::Declined:
         toast(QStringLiteral("需要管理员权限才能保存网络凭据。操作已取消。"));
         break;
     case ShellLauncher::ElevatedStart::Failed:
-        toast(QStringLiteral("操作失败: ") + QStringLiteral("无法启动 cmdkey"));
+        toast(QStringLiteral("操作失败: ") + start.failure);
         break;
     }
 }

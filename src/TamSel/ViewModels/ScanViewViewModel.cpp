@@ -34,7 +34,7 @@ QString ScanViewViewModel::defaultScanFolder()
 void ScanViewViewModel::openScanFolder()
 {
     if (!QDir().mkpath(m_scanFolder))
-        throw std::runtime_error("cannot create the scan folder " + m_scanFolder.toStdString());
+        throw std::runtime_error(("无法创建文件夹 " + QDir::toNativeSeparators(m_scanFolder)).toStdString());
     const QString failure = m_launcher.open(QDir::toNativeSeparators(m_scanFolder));
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());

@@ -58,16 +58,23 @@ QCoro::Task<> SettingsViewViewModel::LoadSavedConfigAsync()
         co_return;
     if (config)
         setAutoStart(config->AutoStart);
-    if (GlobalData::UserInfo && GlobalData::UserInfo->printMode)
-        setSelectedOption(*GlobalData::UserInfo->printMode == 1 ? Direct : Secure);
+    if (GlobalData::UserInfo && GlobalData::UserInfo->printMode) {
+        m_confirmedOption = *GlobalData::UserInfo->printMode == 1 ? Direct : Secure;
+        setSelectedOption(m_confirmedOption);
+    }
 }
 
 QCoro::Task<> SettingsViewViewModel::AutoStartChanged(bool enable)
 {
-    // The switch reports its own failures on "Toast"; the page says nothing itself.
+    QPointer<SettingsViewViewModel> self(this);
+    // The switch tells its own failures on "Toast", with the reason.
     const bool switched = co_await m_services.setAutoStart(enable);
-    if (switched)
+    if (switched) {
         co_await ConfigStoreService::SaveAutoStart(enable);
+    } else if (self) {
+        // The box was clicked from the other state; it must not show one the computer lacks.
+        setAutoStart(!enable);
+    }
 }
 
 QCoro::Task<> SettingsViewViewModel::OnOptionChanged(QString option)
@@ -80,6 +87,10 @@ QCoro::Task<> SettingsViewViewModel::OnOptionChanged(QString option)
     QPointer<SettingsViewViewModel> self(this);
     try {
         const auto answer = co_await API::ModifyPrintMode(option);
+        const bool changed = answer && answer->code == 0;
+        // The account's mode as the service now holds it, so that the page opened again shows it.
+        if (changed && GlobalData::UserInfo)
+            GlobalData::UserInfo->printMode = option == Direct ? 1 : 2;
         if (!self)
             co_return;
         if (!answer)
@@ -88,10 +99,15 @@ QCoro::Task<> SettingsViewViewModel::OnOptionChanged(QString option)
             m_toasts.show(ModifyFailed + answer->msg, NoticeKind::Error);
         else
             m_toasts.show(QStringLiteral("修改成功,下次打印将以此模式为准"), NoticeKind::Success);
+        if (changed)
+            m_confirmedOption = option;
+        setSelectedOption(m_confirmedOption);
     } catch (...) {
         Log::error("Failed modify printMode", std::current_exception());
-        if (self)
+        if (self) {
             m_toasts.show(ModifyFailed + Log::describe(std::current_exception()), NoticeKind::Error);
+            setSelectedOption(m_confirmedOption);
+        }
     }
 }
 

@@ -73,6 +73,9 @@ private:
     PageToasts m_toasts;
     bool m_autoStart = false;
     QString m_selectedOption;
+    // The mode the account is known to have: loaded from the signed-in user or confirmed by
+    // the service; the card goes back to it when a change fails.
+    QString m_confirmedOption;
     QString m_versionTip;
     Command *m_autoStartChangedCommand;
     Command *m_optionChangedCommand;

@@ -2,45 +2,41 @@
 
 #include "Platform.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace {
 
 // A print host's shares are addressed "\\host"; Windows' shell opens that path itself, other
 // systems reach the same shares as smb://host/.
-QUrl shellUrl(const QString &target)
+QString shellTarget(const QString &target)
 {
-    if (target.startsWith(QStringLiteral("\\\\"))) {
-#ifdef Q_OS_WIN
-        return QUrl::fromLocalFile(target);
-#else
-        return QUrl(QStringLiteral("smb://") + target.mid(2) + QLatin1Char('/'));
+#ifndef Q_OS_WIN
+    if (target.startsWith(QStringLiteral("\\\\")))
+        return QStringLiteral("smb://") + target.mid(2) + QLatin1Char('/');
 #endif
-    }
-    return QUrl::fromLocalFile(target);
+    return target;
 }
 
 class SystemShellLauncher final : public ShellLauncher {
 public:
     QString open(const QString &target) override
     {
-        if (QDesktopServices::openUrl(shellUrl(target)))
-            return {};
-        return QStringLiteral("系统无法打开“%1”").arg(target);
+        const auto failure = Platform::openInShell(shellTarget(target).toStdString());
+        return failure ? describe(*failure) : QString();
     }
 
-    ElevatedStart startElevated(const QString &program, const QString &arguments) override
+    Elevation startElevated(const QString &program, const QString &arguments) override
     {
-        switch (Platform::startElevated(program.toStdString(), arguments.toStdString())) {
+        // The command is not waited for: its process handle closes here.
+        const Platform::ElevatedStart start = Platform::startElevated(program.toStdString(), arguments.toStdString());
+        switch (start.result) {
         case Platform::ElevatedStartResult::Started:
-            return ElevatedStart::Started;
+            return {ElevatedStart::Started, {}};
         case Platform::ElevatedStartResult::Declined:
-            return ElevatedStart::Declined;
+            return {ElevatedStart::Declined, describe(start.error)};
         case Platform::ElevatedStartResult::Failed:
             break;
         }
-        return ElevatedStart::Failed;
+        return {ElevatedStart::Failed, describe(start.error)};
     }
 };
 
@@ -50,4 +46,10 @@ ShellLauncher &ShellLauncher::system()
 {
     static SystemShellLauncher launcher;
     return launcher;
+}
+
+QString ShellLauncher::describe(const Platform::SystemError &error)
+{
+    const QString text = QString::fromStdString(error.message).trimmed();
+    return text.isEmpty() ? QStringLiteral("系统错误 %1").arg(error.code) : text;
 }
