@@ -58,6 +58,7 @@ private:
 
 struct ClientOptions {
     QString token = QStringLiteral("abcd");
+    QString id = QString(); // none: the host assigns one
     int heartbeatTickMs = 200;
     int heartbeatPingTimeoutMs = 300;
     int pollMs = 300;
@@ -74,6 +75,7 @@ protected:
         Dmtp::DmtpConfig config;
         config.SetRemoteIPHost(hostAndPort)
             .SetVerifyToken(options.token)
+            .SetId(options.id)
             .SetMetadata({{"lrrt", "a"}, {"UserId", "1001"}, {"UserName", QStringLiteral("张三")}})
             .ConfigurePlugins([this, options](Dmtp::DmtpPluginManager &plugins) {
                 feature = plugins.Add<Dmtp::DmtpFileTransferFeature>(options.idleTransferMs);

@@ -15,7 +15,7 @@ TEST_F(DmtpClient, HandshakeCarriesTokenAndMetadataAndTakesTheAssignedId)
     EXPECT_EQ(result.message, QStringLiteral("操作成功。"));
     EXPECT_TRUE(client->Online());
     EXPECT_EQ(client->Id(), "01-00-00-00");
-    EXPECT_EQ(host.waitFor("HANDSHAKE"), QStringLiteral("HANDSHAKE id=01-00-00-00 status=1 token=abcd metadata=UserId=1001;UserName=张三;lrrt=a"));
+    EXPECT_EQ(host.waitFor("HANDSHAKE"), QStringLiteral("HANDSHAKE id=01-00-00-00 status=1 token=abcd metadata=lrrt=a;UserId=1001;UserName=张三"));
 }
 
 TEST_F(DmtpClient, ConnectFailuresAreToldApart)
@@ -113,6 +113,41 @@ TEST_F(DmtpClient, CloseAndDropAreFollowedByAFreshLink)
     host.command("drop");
     EXPECT_FALSE(host.waitFor("HANDSHAKE id=03-00-00-00").isEmpty());
     EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "03-00-00-00"; }));
+}
+
+// After sleep or a network change the host may still hold the old session when the client
+// comes back on a new connection; a handshake naming the old id would never be answered.
+TEST_F(DmtpClient, AFreshLinkIsAcceptedWhileTheHostStillHoldsTheOldSession)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.waitFor("HANDSHAKE");
+
+    host.command("half-open");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=02-00-00-00 status=1").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "02-00-00-00"; }));
+    EXPECT_EQ(host.count("HANDSHAKE-UNANSWERED"), 0);
+    EXPECT_EQ(host.count("RENAMED"), 0);
+}
+
+// A configured id names every link; ids the host hands out are adopted but never sent back.
+TEST_F(DmtpClient, OnlyAConfiguredIdIsSentInTheHandshake)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort(), {.id = "SCANNER-7"});
+    ASSERT_TRUE(connect(*client).ok());
+    EXPECT_EQ(host.waitFor("RENAMED"), "RENAMED from=01-00-00-00 to=SCANNER-7");
+    EXPECT_EQ(client->Id(), "SCANNER-7");
+
+    host.command("setid AB-CD-00-00");
+    EXPECT_EQ(host.waitFor("SETID-RESULT"), "SETID-RESULT status=1");
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Id() == "AB-CD-00-00"; }));
+
+    host.command("drop");
+    EXPECT_EQ(host.waitFor("RENAMED"), "RENAMED from=02-00-00-00 to=SCANNER-7");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=SCANNER-7 status=1").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "SCANNER-7"; }));
 }
 
 TEST_F(DmtpClient, GarbageFromTheHostEndsThatLinkOnly)

@@ -39,8 +39,8 @@ quint8 statusOfA(const Frame &f)
 
 } // namespace
 
-HostSession::HostSession(QTcpSocket *socket, QString id, HostOptions &options, QObject *parent)
-    : QObject(parent), m_socket(socket), m_id(std::move(id)), m_options(options)
+HostSession::HostSession(QTcpSocket *socket, QString id, HostOptions &options, IdHeld idHeld, QObject *parent)
+    : QObject(parent), m_socket(socket), m_id(std::move(id)), m_options(options), m_idHeld(std::move(idHeld))
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -85,6 +85,17 @@ void HostSession::dispatch(const Frame &frame)
         switch (frame.flag) {
         case Flags::HandshakeRequest: {
             WaitVerify verify = WaitVerify::fromJson(frame.body);
+            // Like the real service: an id in the request renames the session. When another
+            // session holds that id the rename fails and the request gets no answer at all;
+            // the verify time-out then ends a link that is not yet online.
+            if (verify.Id && !verify.Id->isEmpty() && *verify.Id != m_id) {
+                if (m_idHeld(this, *verify.Id)) {
+                    say(QStringLiteral("HANDSHAKE-UNANSWERED id=%1 wanted=%2").arg(m_id, *verify.Id));
+                    return;
+                }
+                say(QStringLiteral("RENAMED from=%1 to=%2").arg(m_id, *verify.Id));
+                m_id = *verify.Id;
+            }
             const bool accept = !m_options.refuseAll && verify.Token == m_options.token;
             if (accept) {
                 verify.Id = m_id;
@@ -161,6 +172,14 @@ void HostSession::close(const QString &reason)
 }
 
 void HostSession::drop() { m_socket->abort(); }
+
+void HostSession::halfOpen()
+{
+    m_halfOpen = true;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    say(QStringLiteral("HALF-OPEN id=%1").arg(m_id));
+}
 
 void HostSession::raw(const QByteArray &bytes) { m_socket->write(bytes); }
 

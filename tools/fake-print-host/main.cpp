@@ -7,7 +7,7 @@
 // input (one per line) act on every online link:
 //   ping | pong on|off | refuse on|off | section-size N | cut-after N | stall-after N
 //   push FILE SAVEPATH | push-bytes LENGTH SAVEPATH | smallpush FILE SAVEPATH
-//   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | raw HEX
+//   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | half-open | raw HEX
 //   setid NEWID | plain-send PORT LENGTH | sessions | quit
 #include "HostOptions.h"
 #include "HostSession.h"
@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -48,7 +49,11 @@ public:
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto *session = new HostSession(socket, sessionId(++m_counter), m_options, this);
+                const auto idHeld = [this](const HostSession *asking, const QString &id) {
+                    return std::any_of(m_sessions.cbegin(), m_sessions.cend(),
+                                       [&](const HostSession *s) { return s != asking && s->id() == id; });
+                };
+                auto *session = new HostSession(socket, sessionId(++m_counter), m_options, idHeld, this);
                 m_sessions.append(session);
                 say(QStringLiteral("ACCEPTED id=%1").arg(session->id()));
                 connect(session, &HostSession::closed, this, [this](HostSession *s) {
@@ -98,6 +103,7 @@ public:
                 else if (verb == QLatin1String("text")) s->text(quint16(arg(1).toUInt()), rest(2).toUtf8());
                 else if (verb == QLatin1String("close")) s->close(rest(1));
                 else if (verb == QLatin1String("drop")) s->drop();
+                else if (verb == QLatin1String("half-open")) s->halfOpen();
                 else if (verb == QLatin1String("raw")) s->raw(QByteArray::fromHex(rest(1).toLatin1()));
                 else if (verb == QLatin1String("setid")) s->setId(arg(1));
             }
