@@ -209,7 +209,7 @@ RemoteFileInfo HostSession::fileInfo(const QString &file, qint64 length, const Q
     return info;
 }
 
-void HostSession::push(const QString &file, qint64 length, const QString &savePath)
+void HostSession::push(const QString &file, qint64 length, const QString &savePath, const QString &sentName)
 {
     m_push = Push();
     m_push.file = file;
@@ -230,7 +230,7 @@ void HostSession::push(const QString &file, qint64 length, const QString &savePa
     request.Path = savePath;
     request.ResourceHandle = 0x1234ABCD;
     request.FileSectionSize = m_push.sectionSize;
-    const QString name = file.isEmpty() ? QFileInfo(savePath).fileName() : QFileInfo(file).fileName();
+    const QString name = !sentName.isEmpty() ? sentName : file.isEmpty() ? QFileInfo(savePath).fileName() : QFileInfo(file).fileName();
     request.FileInfo = fileInfo(file, m_push.length, name);
     request.Header.Sign = expect([this](const Frame &frame) {
         const FileTransferRouterPackage answer = FileTransferRouterPackage::decode(frame.body);
@@ -302,7 +302,7 @@ void HostSession::finishPush(quint8 code)
     send(Flags::FinishedFileResourceInfoRequest, finished.encode());
 }
 
-void HostSession::smallPush(const QString &file, const QString &savePath)
+void HostSession::smallPush(const QString &file, const QString &savePath, const QString &sentName)
 {
     QFile in(file);
     WaitSmallFilePackage request;
@@ -310,7 +310,8 @@ void HostSession::smallPush(const QString &file, const QString &savePath)
     request.Path = savePath;
     if (in.open(QIODevice::ReadOnly))
         request.Data = in.readAll();
-    request.FileInfo = fileInfo(file, request.Data.value_or(QByteArray()).size(), QFileInfo(file).fileName());
+    request.FileInfo = fileInfo(file, request.Data.value_or(QByteArray()).size(),
+                                sentName.isEmpty() ? QFileInfo(file).fileName() : sentName);
     request.Header.Sign = expect([](const Frame &frame) {
         const WaitSmallFilePackage answer = WaitSmallFilePackage::decode(frame.body);
         say(QStringLiteral("SMALLPUSH-RESULT status=%1 path=%2").arg(answer.Header.Status).arg(answer.Path.value_or(QString())));

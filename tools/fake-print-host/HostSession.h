@@ -32,9 +32,10 @@ public:
     void halfOpen();
     void raw(const QByteArray &bytes);
     void setId(const QString &newId);
-    // Pushes `length` bytes read from `file` (or made up when `file` is empty).
-    void push(const QString &file, qint64 length, const QString &savePath);
-    void smallPush(const QString &file, const QString &savePath);
+    // Pushes `length` bytes read from `file` (or made up when `file` is empty). The file
+    // info names the file `sentName`, or the file's own name when that is empty.
+    void push(const QString &file, qint64 length, const QString &savePath, const QString &sentName = {});
+    void smallPush(const QString &file, const QString &savePath, const QString &sentName = {});
     void pull(const QString &path);
     void smallPull(const QString &path);
 

@@ -4,9 +4,10 @@
 //                   [--cut-after N] [--verify-timeout MS] [--push-on-handshake FILE] [--keep-running]
 //
 // It prints "LISTENING <port>" once ready, then one line per event. Commands on standard
-// input (one per line) act on every online link:
+// input (one per line) act on every online link (NAME, percent-encoded, is the file name
+// the push announces; by default the file's own):
 //   ping | pong on|off | refuse on|off | section-size N | cut-after N | stall-after N
-//   push FILE SAVEPATH | push-bytes LENGTH SAVEPATH | smallpush FILE SAVEPATH
+//   push FILE SAVEPATH [NAME] | push-bytes LENGTH SAVEPATH [NAME] | smallpush FILE SAVEPATH [NAME]
 //   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | half-open | raw HEX
 //   setid NEWID | plain-send PORT LENGTH | sessions | quit
 #include "HostOptions.h"
@@ -40,6 +41,9 @@ QString sessionId(quint32 counter)
         .arg((counter >> 24) & 0xff, 2, 16, QLatin1Char('0'))
         .toUpper();
 }
+
+// A file name given on the command line, percent-encoded so it can hold any character.
+QString sentName(const QString &encoded) { return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toUtf8())); }
 
 class FakeHost : public QObject {
 public:
@@ -95,9 +99,9 @@ public:
             const QList<HostSession *> targets = online();
             for (HostSession *s : targets) {
                 if (verb == QLatin1String("ping")) s->ping();
-                else if (verb == QLatin1String("push")) s->push(arg(1), 0, arg(2));
-                else if (verb == QLatin1String("push-bytes")) s->push(QString(), arg(1).toLongLong(), arg(2));
-                else if (verb == QLatin1String("smallpush")) s->smallPush(arg(1), arg(2));
+                else if (verb == QLatin1String("push")) s->push(arg(1), 0, arg(2), sentName(arg(3)));
+                else if (verb == QLatin1String("push-bytes")) s->push(QString(), arg(1).toLongLong(), arg(2), sentName(arg(3)));
+                else if (verb == QLatin1String("smallpush")) s->smallPush(arg(1), arg(2), sentName(arg(3)));
                 else if (verb == QLatin1String("pull")) s->pull(rest(1));
                 else if (verb == QLatin1String("smallpull")) s->smallPull(rest(1));
                 else if (verb == QLatin1String("text")) s->text(quint16(arg(1).toUInt()), rest(2).toUtf8());

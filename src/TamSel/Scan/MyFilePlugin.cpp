@@ -52,12 +52,14 @@ void MyFilePlugin::OnDmtpFileTransferring(Dmtp::TcpDmtpClient &, Dmtp::FileTrans
         } else {
             if (!QDir().mkpath(m_scanFolder))
                 throw std::runtime_error("the scan folder cannot be made");
-            const QDir folder(m_scanFolder);
-            const QString name = ScanFileNames::freeName(bare, [&folder](const QString &candidate) {
-                const QString path = folder.filePath(candidate);
+            const QString folder = QFileInfo(m_scanFolder).absoluteFilePath();
+            const auto pathOf = [&folder](const QString &name) { return folder + QLatin1Char('/') + name; };
+            // The check looks at the very paths the transfer will open: the file and its temporary.
+            const QString name = ScanFileNames::freeName(bare, [&pathOf](const QString &candidate) {
+                const QString path = pathOf(candidate);
                 return QFileInfo::exists(path) || QFileInfo::exists(path + Dmtp::DmtpFileTransferFeature::TempSuffix);
             });
-            e.SavePath = folder.filePath(name);
+            e.SavePath = pathOf(name);
             // Belt and braces: whatever the name held, the file lands in the scan folder itself.
             e.IsPermitOperation = QFileInfo(e.SavePath).absolutePath() == QFileInfo(m_scanFolder).absoluteFilePath();
         }
