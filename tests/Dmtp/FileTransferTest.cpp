@@ -202,6 +202,20 @@ TEST_F(DmtpPushChecks, AWholeFileIsRenamedButNeverOverAnExistingOne)
     EXPECT_EQ(folderEntries(), QStringList());
 }
 
+TEST_F(DmtpPushChecks, APlugInsHoldOnTheNameLastsAsLongAsTheTransfer)
+{
+    const qint32 finished = announce();
+    EXPECT_TRUE(saver->reservationHeld());
+    EXPECT_EQ(finish(finished), quint8(Dmtp::Status::HasUnFinished));
+    EXPECT_FALSE(saver->reservationHeld());
+
+    announce();
+    EXPECT_TRUE(saver->reservationHeld());
+    Dmtp::ClosedEventArgs closed;
+    client->PluginManager().RaiseClosed(*client, closed);
+    EXPECT_FALSE(saver->reservationHeld());
+}
+
 TEST_F(DmtpPushChecks, IdleTransfersAreForgotten)
 {
     feature = client->PluginManager().Add<Dmtp::DmtpFileTransferFeature>(50);

@@ -228,6 +228,29 @@ TEST_F(ScanPlugin, AnEarlierScanIsNeverReplaced)
     EXPECT_EQ(ask(TransferType::Push, "scan.pdf").SavePath, QDir(scanFolder).filePath("scan (2).pdf"));
 }
 
+// Two links asking for the same name at the same moment, before either has made a file.
+TEST_F(ScanPlugin, ANameStillArrivingOnOneLinkIsNotGivenToAnother)
+{
+    DmtpPluginManager otherLink(logger);
+    const auto otherPlugin = otherLink.Add<MyFilePlugin>(scanFolder);
+    const auto askOther = [&](const QString &name) {
+        FileTransferringEventArgs e;
+        e.TransferType = TransferType::SmallPush;
+        e.FileInfo = sent(name);
+        otherLink.RaiseTransferring(client, e);
+        return e;
+    };
+    FileTransferringEventArgs first = ask(TransferType::Push, "scan.pdf");
+    EXPECT_EQ(first.SavePath, QDir(scanFolder).filePath("scan.pdf"));
+    const FileTransferringEventArgs second = askOther("scan.pdf");
+    EXPECT_EQ(second.SavePath, QDir(scanFolder).filePath("scan (1).pdf"));
+    // Case does not tell names apart, as on Windows.
+    EXPECT_EQ(askOther("SCAN.PDF").SavePath, QDir(scanFolder).filePath("SCAN (2).PDF"));
+    // The first transfer ended without a file: its name is free again.
+    first.Reservation.reset();
+    EXPECT_EQ(askOther("scan.pdf").SavePath, QDir(scanFolder).filePath("scan.pdf"));
+}
+
 TEST_F(ScanPlugin, OnlyASuccessfulPushIsAnnounced)
 {
     QSignalSpy onLog(plugin.get(), &MyFilePlugin::OnLog);

@@ -166,6 +166,7 @@ Frame DmtpFileTransferFeature::pushInfo(TcpDmtpClient &client, const Frame &fram
     transfer->sectionSize = request.FileSectionSize;
     transfer->finished = QVector<bool>(qsizetype(sections), false);
     transfer->lastActiveMs = nowMs();
+    transfer->reservation = ask.Reservation;
     transfer->file = std::make_unique<QFile>(transfer->savePath + TempSuffix);
     QDir().mkpath(QFileInfo(transfer->savePath).absolutePath());
     // A fresh transfer starts from an empty file, so stale bytes of an earlier try never count.

@@ -47,6 +47,7 @@ private:
         qint32 sectionSize = 0;
         QVector<bool> finished;
         qint64 lastActiveMs = 0;
+        std::shared_ptr<void> reservation; // the plug-ins' hold on the save path
     };
 
     Frame pushInfo(TcpDmtpClient &client, const Frame &frame);

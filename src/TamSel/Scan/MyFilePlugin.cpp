@@ -5,6 +5,7 @@
 #include "FileTransfer/DmtpFileTransferFeature.h"
 #include "Platform.h"
 #include "ScanFileNames.h"
+#include "ScanNameReservations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,14 +53,12 @@ void MyFilePlugin::OnDmtpFileTransferring(Dmtp::TcpDmtpClient &, Dmtp::FileTrans
         } else {
             if (!QDir().mkpath(m_scanFolder))
                 throw std::runtime_error("the scan folder cannot be made");
-            const QString folder = QFileInfo(m_scanFolder).absoluteFilePath();
-            const auto pathOf = [&folder](const QString &name) { return folder + QLatin1Char('/') + name; };
             // The check looks at the very paths the transfer will open: the file and its temporary.
-            const QString name = ScanFileNames::freeName(bare, [&pathOf](const QString &candidate) {
-                const QString path = pathOf(candidate);
+            auto reserved = ScanNameReservations::reserveFree(QFileInfo(m_scanFolder).absoluteFilePath(), bare, [](const QString &path) {
                 return QFileInfo::exists(path) || QFileInfo::exists(path + Dmtp::DmtpFileTransferFeature::TempSuffix);
             });
-            e.SavePath = pathOf(name);
+            e.SavePath = reserved.path;
+            e.Reservation = std::move(reserved.hold);
             // Belt and braces: whatever the name held, the file lands in the scan folder itself.
             e.IsPermitOperation = QFileInfo(e.SavePath).absolutePath() == QFileInfo(m_scanFolder).absoluteFilePath();
         }
