@@ -176,6 +176,33 @@ TEST_F(DmtpClient, ReconnectionNeverSpinsWhileTheHostIsGone)
     EXPECT_LE(reconnection->attempts(), 6);
 }
 
+// A push and a text sent ahead of the handshake answer are dropped, whether the host then
+// refuses the client or accepts it.
+TEST_F(DmtpClient, NothingButTheHandshakeCountsBeforeTheHostAccepts)
+{
+    QTemporaryDir source;
+    QFile early(source.filePath("early.pdf"));
+    ASSERT_TRUE(early.open(QIODevice::WriteOnly));
+    early.write("%PDF-early");
+    early.close();
+    for (bool refused : {true, false}) {
+        QStringList arguments{"--push-before-verify", early.fileName()};
+        if (refused)
+            arguments << "--refuse";
+        FakeHostProcess host(arguments);
+        auto client = makeClient(host.hostAndPort(), {.reconnection = false});
+        EXPECT_EQ(connect(*client).ok(), !refused);
+        EXPECT_FALSE(host.waitFor("HANDSHAKE").isEmpty());
+        if (!refused) {
+            // A ping after the handshake is answered after anything the host sent before it.
+            EXPECT_TRUE(ping(*client, 10000));
+        }
+        EXPECT_EQ(folderEntries(), QStringList()) << refused;
+        EXPECT_EQ(receivedTexts().size(), 0) << refused;
+        EXPECT_EQ(host.count("SMALLPUSH-RESULT"), 0) << refused;
+    }
+}
+
 TEST_F(DmtpClient, TextMessagesReachTheHandlerAndCoreFlagsDoNot)
 {
     FakeHostProcess host;

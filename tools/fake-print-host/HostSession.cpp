@@ -96,6 +96,10 @@ void HostSession::dispatch(const Frame &frame)
                 say(QStringLiteral("RENAMED from=%1 to=%2").arg(m_id, *verify.Id));
                 m_id = *verify.Id;
             }
+            if (!m_options.pushBeforeVerify.isEmpty()) {
+                smallPush(m_options.pushBeforeVerify, QFileInfo(m_options.pushBeforeVerify).fileName());
+                text(100, "before the handshake");
+            }
             const bool accept = !m_options.refuseAll && verify.Token == m_options.token;
             if (accept) {
                 verify.Id = m_id;

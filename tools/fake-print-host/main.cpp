@@ -1,7 +1,8 @@
 // A stand-in print host: a DMTP service on loopback for tests, benchmarks and local runs.
 //
 //   fake-print-host [--port N] [--token T] [--refuse] [--no-pong] [--section-size N]
-//                   [--cut-after N] [--verify-timeout MS] [--push-on-handshake FILE] [--keep-running]
+//                   [--cut-after N] [--verify-timeout MS] [--push-on-handshake FILE]
+//                   [--push-before-verify FILE] [--keep-running]
 //
 // It prints "LISTENING <port>" once ready, then one line per event. Commands on standard
 // input (one per line) act on every online link (NAME, percent-encoded, is the file name
@@ -171,8 +172,9 @@ int main(int argc, char **argv)
     const QCommandLineOption cutAfter("cut-after", "Drop the link after N sections of the first push.", "n", "-1");
     const QCommandLineOption verifyTimeout("verify-timeout", "Close links not verified in time.", "ms", "3000");
     const QCommandLineOption pushOnHandshake("push-on-handshake", "Send this file to every link once verified.", "file");
+    const QCommandLineOption pushBeforeVerify("push-before-verify", "Send this file and a text before answering a handshake.", "file");
     const QCommandLineOption keepRunning("keep-running", "Keep running when standard input ends.");
-    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout, pushOnHandshake, keepRunning});
+    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout, pushOnHandshake, pushBeforeVerify, keepRunning});
     parser.process(app);
 
     HostOptions options;
@@ -183,6 +185,7 @@ int main(int argc, char **argv)
     options.cutAfterSections = parser.value(cutAfter).toInt();
     options.verifyTimeoutMs = parser.value(verifyTimeout).toInt();
     options.pushOnHandshake = parser.value(pushOnHandshake);
+    options.pushBeforeVerify = parser.value(pushBeforeVerify);
 
     FakeHost host(options);
     if (!host.listen(quint16(parser.value(port).toUInt()))) {

@@ -245,6 +245,20 @@ void DmtpSession::onReadyRead()
 
 void DmtpSession::dispatch(const Frame &frame)
 {
+    // Until the host has accepted this client, it is nobody: only the handshake, pings and a
+    // close mean anything; a push or a text message before that is dropped unread.
+    if (!m_client.Online()) {
+        switch (frame.flag) {
+        case Flags::Close:
+        case Flags::HandshakeResponse:
+        case Flags::PingRequest:
+        case Flags::PingResponse:
+            break;
+        default:
+            m_client.Logger().Warning(QStringLiteral("flag %1 before the handshake dropped").arg(frame.flag));
+            return;
+        }
+    }
     switch (frame.flag) {
     case Flags::Close:
         m_client.Logger().Info(QStringLiteral("host closed the link: %1").arg(QString::fromUtf8(frame.body)));
