@@ -71,7 +71,7 @@ private:
                     fail("JSON member name is not a string");
                 QString name = parseString();
                 expect(':');
-                value.members.emplace_back(std::move(name), parseValue(depth + 1));
+                value.members.push_back(Member{std::move(name), parseValue(depth + 1)});
                 if (peek() == ',') {
                     ++m_p;
                     continue;

@@ -5,13 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 namespace Dmtp::Json {
 
 // A parsed JSON value whose objects keep their members in the order they were written: a
 // metadata map is an ordered map on the wire, and the peer's reader keeps that order too.
+struct Member;
+
 struct Value {
     enum class Type { Null, Boolean, Number, Text, Array, Object };
     Type type = Type::Null;
@@ -21,7 +22,12 @@ struct Value {
     qint64 integer = 0;
     QString text;
     std::vector<Value> items;
-    std::vector<std::pair<QString, Value>> members;
+    std::vector<Member> members;
+};
+
+struct Member {
+    QString name;
+    Value value;
 };
 
 // Nesting deeper than this is refused, so a hostile body cannot exhaust the stack.
