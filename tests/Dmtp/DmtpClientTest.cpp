@@ -150,6 +150,21 @@ TEST_F(DmtpClient, OnlyAConfiguredIdIsSentInTheHandshake)
     EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "SCANNER-7"; }));
 }
 
+// What a client that did send an id would meet: the host leaves the handshake unanswered
+// and its verify time-out ends the link.
+TEST_F(DmtpClient, AnIdThatAnotherLinkHoldsIsNeverAnswered)
+{
+    FakeHostProcess host;
+    auto first = makeClient(host.hostAndPort(), {.id = "SCANNER-7"});
+    ASSERT_TRUE(connect(*first).ok());
+    auto second = makeClient(host.hostAndPort(), {.id = "SCANNER-7", .reconnection = false});
+    EXPECT_FALSE(connect(*second).ok());
+    EXPECT_EQ(host.waitFor("HANDSHAKE-UNANSWERED"), "HANDSHAKE-UNANSWERED id=02-00-00-00 wanted=SCANNER-7");
+    EXPECT_EQ(host.waitFor("VERIFY-TIMEOUT"), "VERIFY-TIMEOUT id=02-00-00-00");
+    EXPECT_FALSE(second->Online());
+    EXPECT_TRUE(first->Online());
+}
+
 TEST_F(DmtpClient, GarbageFromTheHostEndsThatLinkOnly)
 {
     FakeHostProcess host;
