@@ -122,6 +122,11 @@ TEST(ScanFileNames, BareNameIsOneThatEveryFileSystemHolds)
     EXPECT_TRUE(wide.endsWith(".pdf"));
     EXPECT_FALSE(wide.contains(QChar(0xfffd)));
     EXPECT_EQ(QString::fromUtf8(wide.toUtf8()), wide);
+    // A cut that ends in dots or spaces loses them too.
+    EXPECT_EQ(ScanFileNames::bareName(QString(ScanFileNames::MaxNameBytes - 1, QLatin1Char('a')) + QStringLiteral(" bbbb")),
+              QString(ScanFileNames::MaxNameBytes - 1, QLatin1Char('a')));
+    // A name as long as a frame can carry is cut at once.
+    EXPECT_EQ(ScanFileNames::bareName(QString(5'000'000, QChar(0x6587))).toUtf8().size(), ScanFileNames::MaxNameBytes - 2);
 }
 
 TEST(ScanFileNames, FreeNameCountsUpPastTakenNames)
@@ -275,13 +280,13 @@ TEST_F(ScanPlugin, TransferMetadataGoesToStandardOutput)
     FileTransferringEventArgs with;
     with.TransferType = TransferType::Push;
     with.FileInfo = sent("a.pdf");
-    with.Metadata = {{"job", "42"}, {QStringLiteral("用户"), QStringLiteral("张三")}};
+    with.Metadata = {{"job", "42"}, {QStringLiteral("用户"), QStringLiteral("张三")}, {"x\ny", "\x1b[2J"}};
     plugins->RaiseTransferring(client, with);
     const std::string withMetadata = captured.str();
     captured.str({});
     ask(TransferType::Push, "b.pdf");
     std::cout.rdbuf(previous);
-    EXPECT_EQ(withMetadata, "Key=job,Value=42\nKey=用户,Value=张三\n");
+    EXPECT_EQ(withMetadata, "Key=job,Value=42\nKey=用户,Value=张三\nKey=x\\ny,Value=\\x1b[2J\n");
     EXPECT_EQ(captured.str(), "");
 }
 

@@ -38,8 +38,10 @@ QString MyFilePlugin::defaultScanFolder()
 
 void MyFilePlugin::OnDmtpFileTransferring(Dmtp::TcpDmtpClient &, Dmtp::FileTransferringEventArgs &e)
 {
+    // The host's texts, one line each whatever they hold.
     for (const auto &[key, value] : e.Metadata)
-        std::cout << "Key=" << key.toStdString() << ",Value=" << value.toStdString() << std::endl;
+        std::cout << "Key=" << Dmtp::escapeControls(key).toStdString() << ",Value=" << Dmtp::escapeControls(value).toStdString()
+                  << std::endl;
 
     const QString kind = Dmtp::transferTypeName(e.TransferType);
     if (isPull(e.TransferType)) {

@@ -31,22 +31,32 @@ bool isForbiddenOnWindows(QChar c)
     }
 }
 
-// Cuts `name` to at most MaxNameBytes of UTF-8, keeping a short extension and never
-// splitting a character.
+// The longest start of `text` within `budget` UTF-8 bytes, never splitting a character.
+QString leading(QStringView text, qsizetype budget)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const char16_t u = text[end].unicode();
+        const bool pair = QChar::isHighSurrogate(u) && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const qsizetype bytes = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (used + bytes > budget)
+            break;
+        used += bytes;
+        end += pair ? 2 : 1;
+    }
+    return text.left(end).toString();
+}
+
+// Cuts `name` to at most MaxNameBytes of UTF-8, keeping a short extension.
 QString bounded(const QString &name)
 {
-    if (name.toUtf8().size() <= MaxNameBytes)
+    if (name.size() <= MaxNameBytes / 3 || name.toUtf8().size() <= MaxNameBytes)
         return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
-    QString stem = name.left(name.size() - extension.size());
-    const qsizetype budget = MaxNameBytes - extension.toUtf8().size();
-    while (!stem.isEmpty() && stem.toUtf8().size() > budget) {
-        stem.chop(1);
-        if (!stem.isEmpty() && stem.back().isHighSurrogate())
-            stem.chop(1);
-    }
-    return stem + extension;
+    const QStringView stem = QStringView(name).left(name.size() - extension.size());
+    return leading(stem, MaxNameBytes - extension.toUtf8().size()) + extension;
 }
 
 } // namespace
@@ -60,10 +70,10 @@ QString bareName(const QString &sentName)
             continue;
         bare += isForbiddenOnWindows(c) ? QLatin1Char('_') : c;
     }
+    bare = bounded(bare);
     // Windows drops trailing dots and spaces itself, so "a.pdf." would be "a.pdf" there.
     while (!bare.isEmpty() && (bare.back() == QLatin1Char('.') || bare.back() == QLatin1Char(' ')))
         bare.chop(1);
-    bare = bounded(bare);
     if (bare.isEmpty())
         return QString();
     const qsizetype dot = bare.indexOf(QLatin1Char('.'));
