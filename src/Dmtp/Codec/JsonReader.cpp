@@ -1,9 +1,6 @@
 #include "JsonReader.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace Dmtp::Json {
 
@@ -144,19 +141,17 @@ private:
                 fail("bad JSON number");
             digits();
         }
-        const std::string text(start, m_p);
+        // QByteArray's conversions use the C locale whatever the process's locale is.
+        const QByteArray text(start, m_p - start);
         Value value;
         value.type = Value::Type::Number;
-        value.number = std::strtod(text.c_str(), nullptr);
-        if (integral) {
-            errno = 0;
-            char *end = nullptr;
-            const long long n = std::strtoll(text.c_str(), &end, 10);
-            if (errno == 0 && end == text.c_str() + text.size()) {
-                value.isInteger = true;
-                value.integer = n;
-            }
-        } else if (std::isfinite(value.number) && value.number == std::floor(value.number) &&
+        value.number = text.toDouble();
+        bool fits = false;
+        const qint64 n = integral ? text.toLongLong(&fits) : 0;
+        if (fits) {
+            value.isInteger = true;
+            value.integer = n;
+        } else if (!integral && std::isfinite(value.number) && value.number == std::floor(value.number) &&
                    std::fabs(value.number) < 9.0e18) {
             value.isInteger = true;
             value.integer = qint64(value.number);
