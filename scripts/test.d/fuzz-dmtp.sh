@@ -14,8 +14,9 @@ fuzz_dmtp() {
     local sources=("$root"/src/Dmtp/Codec/*.cpp "$root"/src/Dmtp/Client/*.cpp "$root"/src/Dmtp/FileTransfer/*.cpp
                    "$root"/src/Dmtp/Logging/*.cpp "$root"/src/TamSel/Scan/*.cpp "$root"/src/Platform/posix/*.cpp
                    "$root/tests/Dmtp/fuzz/DmtpCodecFuzzer.cpp")
-    local header
-    for header in $(grep -l Q_OBJECT "$root"/src/Dmtp/*/*.h "$root"/src/TamSel/Scan/*.h); do
+    local header headers
+    mapfile -t headers < <(grep -l Q_OBJECT "$root"/src/Dmtp/*/*.h "$root"/src/TamSel/Scan/*.h)
+    for header in "${headers[@]}"; do
         "$moc" "$header" -o "$out/moc/moc_$(basename "$header" .h).cpp" || { summary+="fuzz-dmtp: moc failed"$'\n'; status=1; return; }
         sources+=("$out/moc/moc_$(basename "$header" .h).cpp")
     done
