@@ -28,6 +28,9 @@ public:
         if (e.TransferType == Dmtp::TransferType::Push || e.TransferType == Dmtp::TransferType::SmallPush) {
             e.IsPermitOperation = true;
             e.SavePath = QDir(m_folder).filePath(e.SavePath.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1));
+            e.Reservation = std::make_shared<int>(0);
+            QMutexLocker lock(&m_mutex);
+            m_lastReservation = e.Reservation;
         }
         e.InvokeNext();
     }
@@ -44,6 +47,12 @@ public:
         Dmtp::ResultCode code;
         QString name;
     };
+    // Whether the hold given with the latest push is still kept by its transfer.
+    bool reservationHeld()
+    {
+        QMutexLocker lock(&m_mutex);
+        return !m_lastReservation.expired();
+    }
     QList<Told> results()
     {
         QMutexLocker lock(&m_mutex);
@@ -54,10 +63,12 @@ private:
     QString m_folder;
     QMutex m_mutex;
     QList<Told> m_results;
+    std::weak_ptr<void> m_lastReservation;
 };
 
 struct ClientOptions {
     QString token = QStringLiteral("abcd");
+    QString id = QString(); // none: the host assigns one
     int heartbeatTickMs = 200;
     int heartbeatPingTimeoutMs = 300;
     int pollMs = 300;
@@ -74,6 +85,7 @@ protected:
         Dmtp::DmtpConfig config;
         config.SetRemoteIPHost(hostAndPort)
             .SetVerifyToken(options.token)
+            .SetId(options.id)
             .SetMetadata({{"lrrt", "a"}, {"UserId", "1001"}, {"UserName", QStringLiteral("张三")}})
             .ConfigurePlugins([this, options](Dmtp::DmtpPluginManager &plugins) {
                 feature = plugins.Add<Dmtp::DmtpFileTransferFeature>(options.idleTransferMs);

@@ -73,9 +73,10 @@ TEST(DmtpCodec, HandshakeAnswerReadsInBothJsonForms)
         EXPECT_EQ(answer.Sign, 0);
         EXPECT_EQ(answer.Token, QStringLiteral("abcd"));
     }
-    ASSERT_TRUE(compact.Metadata);
-    EXPECT_EQ(compact.Metadata->size(), 3);
-    EXPECT_TRUE(compact.Metadata->contains(QPair<QString, QString>("UserName", QStringLiteral("张三"))));
+    // The metadata keeps the order it was written in, in either form.
+    const Metadata sent{{"lrrt", "a"}, {"UserId", "1001"}, {"UserName", QStringLiteral("张三")}};
+    EXPECT_EQ(compact.Metadata, sent);
+    EXPECT_EQ(WaitVerify::fromJson(indented).Metadata, sent);
 }
 
 TEST(DmtpCodec, PingAndPongAreWrittenExactly)
@@ -95,7 +96,10 @@ TEST(DmtpCodec, PingAndPongAreWrittenExactly)
 TEST(DmtpCodec, MalformedJsonBodiesAreRejected)
 {
     for (const QByteArray &body : {QByteArray(""), QByteArray("[1]"), QByteArray("{\"Sign\":\"x\"}"),
-                                  QByteArray("{\"Status\":300}"), QByteArray("{\"Token\":5}"), QByteArray("{")}) {
+                                  QByteArray("{\"Status\":300}"), QByteArray("{\"Token\":5}"), QByteArray("{"),
+                                  QByteArray("{\"Token\":\"\\ud800\"}"), QByteArray("{\"Token\":\"a\nb\"}"),
+                                  QByteArray("{\"Token\":\"\xff\"}"), QByteArray("{\"Sign\":01}"), QByteArray("{} x"),
+                                  QByteArray("{\"Sign\":2147483648}"), QByteArray(100, '[') + QByteArray(100, ']')}) {
         EXPECT_THROW(WaitVerify::fromJson(body), DecodeError) << body.constData();
     }
 }

@@ -16,7 +16,7 @@ TEST_F(DmtpClient, HandshakeCarriesTokenAndMetadataAndTakesTheAssignedId)
     EXPECT_EQ(result.message, QStringLiteral("操作成功。"));
     EXPECT_TRUE(client->Online());
     EXPECT_EQ(client->Id(), "01-00-00-00");
-    EXPECT_EQ(host.waitFor("HANDSHAKE"), QStringLiteral("HANDSHAKE id=01-00-00-00 status=1 token=abcd metadata=UserId=1001;UserName=张三;lrrt=a"));
+    EXPECT_EQ(host.waitFor("HANDSHAKE"), QStringLiteral("HANDSHAKE id=01-00-00-00 status=1 token=abcd metadata=lrrt=a;UserId=1001;UserName=张三"));
 }
 
 TEST_F(DmtpClient, ConnectFailuresAreToldApart)
@@ -116,6 +116,56 @@ TEST_F(DmtpClient, CloseAndDropAreFollowedByAFreshLink)
     EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "03-00-00-00"; }));
 }
 
+// After sleep or a network change the host may still hold the old session when the client
+// comes back on a new connection; a handshake naming the old id would never be answered.
+TEST_F(DmtpClient, AFreshLinkIsAcceptedWhileTheHostStillHoldsTheOldSession)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort());
+    ASSERT_TRUE(connect(*client).ok());
+    host.waitFor("HANDSHAKE");
+
+    host.command("half-open");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=02-00-00-00 status=1").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "02-00-00-00"; }));
+    EXPECT_EQ(host.count("HANDSHAKE-UNANSWERED"), 0);
+    EXPECT_EQ(host.count("RENAMED"), 0);
+}
+
+// A configured id names every link; ids the host hands out are adopted but never sent back.
+TEST_F(DmtpClient, OnlyAConfiguredIdIsSentInTheHandshake)
+{
+    FakeHostProcess host;
+    auto client = makeClient(host.hostAndPort(), {.id = "SCANNER-7"});
+    ASSERT_TRUE(connect(*client).ok());
+    EXPECT_EQ(host.waitFor("RENAMED"), "RENAMED from=01-00-00-00 to=SCANNER-7");
+    EXPECT_EQ(client->Id(), "SCANNER-7");
+
+    host.command("setid AB-CD-00-00");
+    EXPECT_EQ(host.waitFor("SETID-RESULT"), "SETID-RESULT status=1");
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Id() == "AB-CD-00-00"; }));
+
+    host.command("drop");
+    EXPECT_EQ(host.waitFor("RENAMED"), "RENAMED from=02-00-00-00 to=SCANNER-7");
+    EXPECT_FALSE(host.waitFor("HANDSHAKE id=SCANNER-7 status=1").isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online() && client->Id() == "SCANNER-7"; }));
+}
+
+// What a client that did send an id would meet: the host leaves the handshake unanswered
+// and its verify time-out ends the link.
+TEST_F(DmtpClient, AnIdThatAnotherLinkHoldsIsNeverAnswered)
+{
+    FakeHostProcess host;
+    auto first = makeClient(host.hostAndPort(), {.id = "SCANNER-7"});
+    ASSERT_TRUE(connect(*first).ok());
+    auto second = makeClient(host.hostAndPort(), {.id = "SCANNER-7", .reconnection = false});
+    EXPECT_FALSE(connect(*second).ok());
+    EXPECT_EQ(host.waitFor("HANDSHAKE-UNANSWERED"), "HANDSHAKE-UNANSWERED id=02-00-00-00 wanted=SCANNER-7");
+    EXPECT_EQ(host.waitFor("VERIFY-TIMEOUT"), "VERIFY-TIMEOUT id=02-00-00-00");
+    EXPECT_FALSE(second->Online());
+    EXPECT_TRUE(first->Online());
+}
+
 TEST_F(DmtpClient, GarbageFromTheHostEndsThatLinkOnly)
 {
     FakeHostProcess host;
@@ -142,6 +192,33 @@ TEST_F(DmtpClient, ReconnectionNeverSpinsWhileTheHostIsGone)
     ASSERT_TRUE(TestSupport::runUntil([&] { return reconnection->attempts() >= 3; }));
     TestSupport::runUntil([] { return false; }, 600);
     EXPECT_LE(reconnection->attempts(), sinceGone.elapsed() / 300 + 2);
+}
+
+// A push and a text sent ahead of the handshake answer are dropped, whether the host then
+// refuses the client or accepts it.
+TEST_F(DmtpClient, NothingButTheHandshakeCountsBeforeTheHostAccepts)
+{
+    QTemporaryDir source;
+    QFile early(source.filePath("early.pdf"));
+    ASSERT_TRUE(early.open(QIODevice::WriteOnly));
+    early.write("%PDF-early");
+    early.close();
+    for (bool refused : {true, false}) {
+        QStringList arguments{"--push-before-verify", early.fileName()};
+        if (refused)
+            arguments << "--refuse";
+        FakeHostProcess host(arguments);
+        auto client = makeClient(host.hostAndPort(), {.reconnection = false});
+        EXPECT_EQ(connect(*client).ok(), !refused);
+        EXPECT_FALSE(host.waitFor("HANDSHAKE").isEmpty());
+        if (!refused) {
+            // A ping after the handshake is answered after anything the host sent before it.
+            EXPECT_TRUE(ping(*client, 10000));
+        }
+        EXPECT_EQ(folderEntries(), QStringList()) << refused;
+        EXPECT_EQ(receivedTexts().size(), 0) << refused;
+        EXPECT_EQ(host.count("SMALLPUSH-RESULT"), 0) << refused;
+    }
 }
 
 TEST_F(DmtpClient, TextMessagesReachTheHandlerAndCoreFlagsDoNot)

@@ -120,19 +120,26 @@ protected:
         feature = std::dynamic_pointer_cast<Dmtp::DmtpFileTransferFeature>(client->PluginManager().plugins()[0]);
     }
 
-    // Announces a 2500-byte file in 1024-byte sections; gives the client's handle.
-    qint32 announce(const QString &name = "a.pdf")
+    // Announces a file to `on` (by default this fixture's client); gives the answer.
+    Dmtp::FileTransferRouterPackage announceTo(Dmtp::TcpDmtpClient &on, Dmtp::DmtpFileTransferFeature &to, const QString &name,
+                                               qint64 length = 2500, qint32 sectionSize = 1024)
     {
         Dmtp::FileTransferRouterPackage request;
         request.Header.SourceId = QStringLiteral("01-00-00-00");
         request.Header.Sign = 1;
         request.Path = name;
-        request.FileSectionSize = 1024;
+        request.FileSectionSize = sectionSize;
         request.FileInfo = Dmtp::RemoteFileInfo{};
         request.FileInfo->Name = name;
-        request.FileInfo->Length = 2500;
-        const auto answer = feature->handle(*client, {Dmtp::Flags::PushFileResourceInfoRequest, request.encode()});
-        const auto info = Dmtp::FileTransferRouterPackage::decode(answer->body);
+        request.FileInfo->Length = length;
+        const auto answer = to.handle(on, {Dmtp::Flags::PushFileResourceInfoRequest, request.encode()});
+        return Dmtp::FileTransferRouterPackage::decode(answer->body);
+    }
+
+    // Announces a 2500-byte file in 1024-byte sections; gives the client's handle.
+    qint32 announce(const QString &name = "a.pdf")
+    {
+        const auto info = announceTo(*client, *feature, name);
         EXPECT_EQ(info.Header.Status, quint8(Dmtp::Status::Success));
         EXPECT_EQ(info.Header.TargetId, QStringLiteral("01-00-00-00"));
         EXPECT_FALSE(info.Header.SourceId);
@@ -201,6 +208,80 @@ TEST_F(DmtpPushChecks, AWholeFileIsRenamedButNeverOverAnExistingOne)
         std::ignore = QFile::remove(folder.filePath("a.pdf"));
     }
     EXPECT_EQ(folderEntries(), QStringList());
+}
+
+TEST_F(DmtpPushChecks, APlugInsHoldOnTheNameLastsAsLongAsTheTransfer)
+{
+    const qint32 finished = announce();
+    EXPECT_TRUE(saver->reservationHeld());
+    EXPECT_EQ(finish(finished), quint8(Dmtp::Status::HasUnFinished));
+    EXPECT_FALSE(saver->reservationHeld());
+
+    announce();
+    EXPECT_TRUE(saver->reservationHeld());
+    Dmtp::ClosedEventArgs closed;
+    client->PluginManager().RaiseClosed(*client, closed);
+    EXPECT_FALSE(saver->reservationHeld());
+}
+
+// A host that announces billions of one-byte sections gets its transfer; the client keeps
+// account only of the sections that arrive.
+TEST_F(DmtpPushChecks, AnnouncedSectionsCostNothingUntilTheyArrive)
+{
+    const qint64 huge = qint64(INT32_MAX) - 1; // INT32_MAX sections of one byte
+    std::vector<qint32> handles;
+    for (int i = 0; i < Dmtp::DmtpFileTransferFeature::MaxOpenTransfersPerLink; ++i) {
+        const auto info = announceTo(*client, *feature, QStringLiteral("huge-%1.pdf").arg(i), huge, 1);
+        ASSERT_EQ(info.Header.Status, quint8(Dmtp::Status::Success));
+        handles.push_back(info.ResourceHandle);
+    }
+    EXPECT_EQ(section(handles[0], 0, 0, 1, 1).Header.Status, quint8(Dmtp::Status::Success));
+    EXPECT_EQ(section(handles[0], 1, 1, 1, 1).Header.Status, quint8(Dmtp::Status::Success));
+    EXPECT_EQ(section(handles[0], INT32_MAX, INT32_MAX, 1, 1).Header.Status, quint8(Dmtp::Status::Exception));
+    for (qint32 handle : handles)
+        EXPECT_EQ(finish(handle), quint8(Dmtp::Status::HasUnFinished));
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
+TEST_F(DmtpPushChecks, OpenTransfersAreBoundedPerLinkAndPerProcess)
+{
+    using Feature = Dmtp::DmtpFileTransferFeature;
+    const auto refusedWithoutATrace = [&](Dmtp::TcpDmtpClient &on, Feature &to, const QString &name) {
+        const auto info = announceTo(on, to, name);
+        EXPECT_EQ(info.Header.Status, quint8(Dmtp::Status::Exception)) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(name + Feature::TempSuffix))) << name.toStdString();
+    };
+    for (int i = 0; i < Feature::MaxOpenTransfersPerLink; ++i)
+        announce(QStringLiteral("first-%1.pdf").arg(i));
+    refusedWithoutATrace(*client, *feature, "first-more.pdf");
+
+    // More links until the process has its fill.
+    struct Link {
+        std::unique_ptr<Dmtp::TcpDmtpClient> client;
+        std::shared_ptr<Feature> feature;
+    };
+    std::vector<Link> links;
+    const auto newLink = [&] {
+        Link link{makeClient(QStringLiteral("127.0.0.1:1"), {.reconnection = false}), nullptr};
+        link.feature = std::dynamic_pointer_cast<Feature>(link.client->PluginManager().plugins()[0]);
+        return link;
+    };
+    int open = Feature::MaxOpenTransfersPerLink;
+    while (open < Feature::MaxOpenTransfersPerProcess) {
+        links.push_back(newLink());
+        for (int i = 0; i < Feature::MaxOpenTransfersPerLink && open < Feature::MaxOpenTransfersPerProcess; ++i, ++open) {
+            const auto info = announceTo(*links.back().client, *links.back().feature, QStringLiteral("link%1-%2.pdf").arg(links.size()).arg(i));
+            EXPECT_EQ(info.Header.Status, quint8(Dmtp::Status::Success));
+        }
+    }
+    EXPECT_EQ(Feature::openTransfersInProcess(), Feature::MaxOpenTransfersPerProcess);
+    Link last = newLink();
+    refusedWithoutATrace(*last.client, *last.feature, "last.pdf");
+
+    // A link that goes takes its transfers and their temporary files with it.
+    links.pop_back();
+    EXPECT_EQ(announceTo(*last.client, *last.feature, "last.pdf").Header.Status, quint8(Dmtp::Status::Success));
+    EXPECT_EQ(folderEntries().size(), Feature::MaxOpenTransfersPerProcess - Feature::MaxOpenTransfersPerLink + 1);
 }
 
 TEST_F(DmtpPushChecks, IdleTransfersAreForgotten)

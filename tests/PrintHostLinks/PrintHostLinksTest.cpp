@@ -153,7 +153,7 @@ TEST_F(PrintHostLinks, WhoGetsLinksToWhichHosts)
         EXPECT_EQ(viewModel->clients().size(), c.clients) << c.name;
         EXPECT_EQ(host.countAtLeast("HANDSHAKE", c.clients), c.clients) << c.name;
         if (c.clients > 0) {
-            EXPECT_TRUE(host.lines().filter("HANDSHAKE").first().endsWith(QStringLiteral("metadata=UserId=1001;UserName=张三;lrrt=a")));
+            EXPECT_TRUE(host.lines().filter("HANDSHAKE").first().endsWith(QStringLiteral("metadata=lrrt=a;UserId=1001;UserName=张三")));
         }
     }
     EXPECT_TRUE(logLines().contains("start connect"));

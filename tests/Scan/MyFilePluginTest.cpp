@@ -79,6 +79,56 @@ TEST(ScanFileNames, BareNameKeepsOnlyTheLastComponent)
         EXPECT_EQ(ScanFileNames::bareName(name), bare) << name.toStdString();
 }
 
+TEST(ScanFileNames, BareNameIsOneThatEveryFileSystemHolds)
+{
+    const QString longStem(300, QLatin1Char('a'));
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("report.pdf") + QChar(0), "report.pdf"},
+        {QStringLiteral("rep") + QChar(0) + QStringLiteral("ort.pdf"), "report.pdf"},
+        {"a\r\nb\t.pdf", "ab.pdf"},
+        {"\x1b[31mred.pdf", "[31mred.pdf"},
+        {QStringLiteral("x") + QChar(0x7f) + QChar(0x85) + QStringLiteral(".pdf"), "x.pdf"},
+        {"a<b>c:d\"e|f?g*h.pdf", "a_b_c_d_e_f_g_h.pdf"},
+        {"C:report.pdf", "C_report.pdf"},
+        {"report.pdf:stream", "report.pdf_stream"},
+        {"report.pdf.", "report.pdf"},
+        {"report.pdf . . ", "report.pdf"},
+        {" lead.pdf", " lead.pdf"},
+        {"CON", "_CON"},
+        {"con.pdf", "_con.pdf"},
+        {"Nul.tar.gz", "_Nul.tar.gz"},
+        {"PRN .txt", "_PRN .txt"},
+        {"aux.", "_aux"},
+        {"COM1", "_COM1"},
+        {"lpt9.pdf", "_lpt9.pdf"},
+        {"COM0.pdf", "COM0.pdf"},
+        {"LPT10.pdf", "LPT10.pdf"},
+        {"CONSOLE.pdf", "CONSOLE.pdf"},
+        {"scan-con.pdf", "scan-con.pdf"},
+        {"dir/NUL", "_NUL"},
+        {QStringLiteral("扫描.pdf"), QStringLiteral("扫描.pdf")},
+        {longStem + ".pdf", QString(ScanFileNames::MaxNameBytes - 4, QLatin1Char('a')) + ".pdf"},
+        {QString(QChar(0)), ""},
+        {" . ", ""},
+        {"...", ""},
+        {"a/\r\n", ""},
+        {QStringLiteral("..") + QChar(0), ""},
+    };
+    for (const auto &[name, bare] : cases)
+        EXPECT_EQ(ScanFileNames::bareName(name), bare) << name.toStdString();
+    // A long name of characters beyond ASCII is cut on a character boundary.
+    const QString wide = ScanFileNames::bareName(QString(150, QChar(0x6587)) + QStringLiteral("😀.pdf"));
+    EXPECT_LE(wide.toUtf8().size(), ScanFileNames::MaxNameBytes);
+    EXPECT_TRUE(wide.endsWith(".pdf"));
+    EXPECT_FALSE(wide.contains(QChar(0xfffd)));
+    EXPECT_EQ(QString::fromUtf8(wide.toUtf8()), wide);
+    // A cut that ends in dots or spaces loses them too.
+    EXPECT_EQ(ScanFileNames::bareName(QString(ScanFileNames::MaxNameBytes - 1, QLatin1Char('a')) + QStringLiteral(" bbbb")),
+              QString(ScanFileNames::MaxNameBytes - 1, QLatin1Char('a')));
+    // A name as long as a frame can carry is cut at once.
+    EXPECT_EQ(ScanFileNames::bareName(QString(5'000'000, QChar(0x6587))).toUtf8().size(), ScanFileNames::MaxNameBytes - 2);
+}
+
 TEST(ScanFileNames, FreeNameCountsUpPastTakenNames)
 {
     const QStringList taken = {"scan.pdf", "scan (1).pdf", "notes", ".profile", "a.tar.gz"};
@@ -183,6 +233,29 @@ TEST_F(ScanPlugin, AnEarlierScanIsNeverReplaced)
     EXPECT_EQ(ask(TransferType::Push, "scan.pdf").SavePath, QDir(scanFolder).filePath("scan (2).pdf"));
 }
 
+// Two links asking for the same name at the same moment, before either has made a file.
+TEST_F(ScanPlugin, ANameStillArrivingOnOneLinkIsNotGivenToAnother)
+{
+    DmtpPluginManager otherLink(logger);
+    const auto otherPlugin = otherLink.Add<MyFilePlugin>(scanFolder);
+    const auto askOther = [&](const QString &name) {
+        FileTransferringEventArgs e;
+        e.TransferType = TransferType::SmallPush;
+        e.FileInfo = sent(name);
+        otherLink.RaiseTransferring(client, e);
+        return e;
+    };
+    FileTransferringEventArgs first = ask(TransferType::Push, "scan.pdf");
+    EXPECT_EQ(first.SavePath, QDir(scanFolder).filePath("scan.pdf"));
+    const FileTransferringEventArgs second = askOther("scan.pdf");
+    EXPECT_EQ(second.SavePath, QDir(scanFolder).filePath("scan (1).pdf"));
+    // Case does not tell names apart, as on Windows.
+    EXPECT_EQ(askOther("SCAN.PDF").SavePath, QDir(scanFolder).filePath("SCAN (2).PDF"));
+    // The first transfer ended without a file: its name is free again.
+    first.Reservation.reset();
+    EXPECT_EQ(askOther("scan.pdf").SavePath, QDir(scanFolder).filePath("scan.pdf"));
+}
+
 TEST_F(ScanPlugin, OnlyASuccessfulPushIsAnnounced)
 {
     QSignalSpy onLog(plugin.get(), &MyFilePlugin::OnLog);
@@ -207,13 +280,13 @@ TEST_F(ScanPlugin, TransferMetadataGoesToStandardOutput)
     FileTransferringEventArgs with;
     with.TransferType = TransferType::Push;
     with.FileInfo = sent("a.pdf");
-    with.Metadata = {{"job", "42"}, {QStringLiteral("用户"), QStringLiteral("张三")}};
+    with.Metadata = {{"job", "42"}, {QStringLiteral("用户"), QStringLiteral("张三")}, {"x\ny", "\x1b[2J"}};
     plugins->RaiseTransferring(client, with);
     const std::string withMetadata = captured.str();
     captured.str({});
     ask(TransferType::Push, "b.pdf");
     std::cout.rdbuf(previous);
-    EXPECT_EQ(withMetadata, "Key=job,Value=42\nKey=用户,Value=张三\n");
+    EXPECT_EQ(withMetadata, "Key=job,Value=42\nKey=用户,Value=张三\nKey=x\\ny,Value=\\x1b[2J\n");
     EXPECT_EQ(captured.str(), "");
 }
 
@@ -259,4 +332,51 @@ TEST(ScanPluginOverALink, RepeatedNamesBecomeNumberedFiles)
     EXPECT_TRUE(host.waitFor("SMALLPUSH-RESULT").contains("status=1"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return onLog.size() == 2; }));
     EXPECT_EQ(QDir(scanFolder).entryList(QDir::Files), (QStringList{"scan (1).pdf", "scan.pdf"}));
+}
+
+// Through a real link: names made to reach an existing scan (a NUL that the file system API
+// cuts, a trailing dot that Windows drops, characters it forbids) land beside it instead.
+TEST(ScanPluginOverALink, HostileNamesNeverChangeAnExistingFile)
+{
+    QTemporaryDir root;
+    const QString scanFolder = QDir(root.path()).filePath("TamSel");
+    QDir().mkpath(scanFolder);
+    const QString existing = QDir(scanFolder).filePath("report.pdf");
+    touch(existing);
+    QTemporaryDir source;
+    {
+        QFile f(source.filePath("new.pdf"));
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-new");
+    }
+    FakeHostProcess host({"--section-size", "4"});
+    TcpDmtpClient client;
+    client.Setup(DmtpConfig()
+                     .SetRemoteIPHost(host.hostAndPort())
+                     .SetVerifyToken("abcd")
+                     .SetLogger(std::make_shared<RecordingLogger>())
+                     .ConfigurePlugins([&](DmtpPluginManager &p) {
+                         p.Add<DmtpFileTransferFeature>();
+                         p.Add<MyFilePlugin>(scanFolder);
+                     }));
+    QFuture<ConnectResult> connected = client.ConnectAsync();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return connected.isFinished(); }));
+    ASSERT_TRUE(connected.result().ok());
+
+    const QStringList hostileNames = {"report.pdf%00", "report.pdf.", "report.pdf%20", "report.pdf%0D%0A", "..%2Freport.pdf%00"};
+    int pushes = 0;
+    for (const QString &name : hostileNames) {
+        for (const char *verb : {"push", "smallpush"}) {
+            host.command(QStringLiteral("%1 %2 report.pdf %3").arg(QLatin1String(verb), source.filePath("new.pdf"), name));
+            const QString result = host.waitFor(QLatin1String(verb) == QLatin1String("push") ? "PUSH-RESULT" : "SMALLPUSH-RESULT");
+            EXPECT_TRUE(result.contains("status=1")) << name.toStdString() << " " << verb << ": " << result.toStdString();
+            ++pushes;
+        }
+    }
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    const QStringList files = QDir(scanFolder).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), pushes + 1) << files.join(", ").toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("report (%1).pdf").arg(pushes)));
 }

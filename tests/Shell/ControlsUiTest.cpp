@@ -2,6 +2,7 @@
 #include "CapturedLog.h"
 #include "ApplicationExtensions.h"
 #include "Controls/DataGridModel.h"
+#include "Controls/NotificationHostModel.h"
 #include "Controls/QmlTypes.h"
 #include "QuickItems.h"
 #include "TestSupport.h"
@@ -81,6 +82,56 @@ TEST_F(ControlsUiTest, DataGridShowsSortsAndMovesColumns)
     model->moveColumn(1, 0);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !findAll(window->contentItem(), QStringLiteral("dataGridHeader")).isEmpty(); }));
+}
+
+// Texts from outside (a print host's message, a file name from the service) may hold markup;
+// shown as rich text, an <img> would make the client fetch whatever address it names.
+TEST_F(ControlsUiTest, OutsideTextsAreShownAsPlainText)
+{
+    const QString markup = QStringLiteral("<img src='http://127.0.0.1:1/x.png'><b>hello</b>");
+    auto window = load(R"(
+        import QtQuick
+        import TamSel
+        Window {
+            width: 700; height: 400
+            property alias notifications: notifications
+            property alias grid: grid
+            property alias reference: reference
+            NotificationHost { id: notifications }
+            DataGrid {
+                id: grid
+                width: 400; height: 200; y: 200
+                columns: [ { title: "文档", property: "document" } ]
+            }
+            Text { id: reference; visible: false; textFormat: Text.PlainText }
+        }
+    )");
+    ASSERT_NE(window, nullptr);
+    window->property("reference").value<QQuickItem *>()->setProperty("text", markup);
+    window->property("grid").value<QQuickItem *>()->setProperty("rows", QVariantList{QVariantMap{{"document", markup}}});
+    auto *model = window->property("notifications").value<QQuickItem *>()->property("model").value<NotificationHostModel *>();
+    ASSERT_NE(model, nullptr);
+    model->Show(markup, markup, NoticeKind::Information);
+
+    const auto textsShowing = [&] {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickText") && item->isVisible() && item->property("text").toString() == markup)
+                found << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return found;
+    };
+    ASSERT_TRUE(TestSupport::runUntil([&] { return textsShowing().size() == 3; })); // card title and text, grid cell
+    QQuickItem *reference = window->property("reference").value<QQuickItem *>();
+    for (QQuickItem *text : textsShowing()) {
+        EXPECT_EQ(text->property("textFormat").toInt(), 0) << "Text.PlainText";
+        // Plain text shows the tags themselves; rich text would show a picture and one word.
+        reference->setProperty("font", text->property("font"));
+        EXPECT_NEAR(text->implicitWidth(), reference->implicitWidth(), 2.0); // a wrapping text rounds up
+    }
 }
 
 TEST(AssetsTest, TheIconsDecode)

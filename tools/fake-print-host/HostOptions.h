@@ -12,4 +12,5 @@ struct HostOptions {
     int stallAfterSections = -1; // stop sending (link kept) after this many sections of the next push
     int verifyTimeoutMs = 3000;
     QString pushOnHandshake; // a file sent as a small push to every link that has just verified
+    QString pushBeforeVerify; // a file sent as a small push, and a text, before the handshake is answered
 };

@@ -39,8 +39,8 @@ quint8 statusOfA(const Frame &f)
 
 } // namespace
 
-HostSession::HostSession(QTcpSocket *socket, QString id, HostOptions &options, QObject *parent)
-    : QObject(parent), m_socket(socket), m_id(std::move(id)), m_options(options)
+HostSession::HostSession(QTcpSocket *socket, QString id, HostOptions &options, IdHeld idHeld, QObject *parent)
+    : QObject(parent), m_socket(socket), m_id(std::move(id)), m_options(options), m_idHeld(std::move(idHeld))
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -85,6 +85,21 @@ void HostSession::dispatch(const Frame &frame)
         switch (frame.flag) {
         case Flags::HandshakeRequest: {
             WaitVerify verify = WaitVerify::fromJson(frame.body);
+            // Like the real service: an id in the request renames the session. When another
+            // session holds that id the rename fails and the request gets no answer at all;
+            // the verify time-out then ends a link that is not yet online.
+            if (verify.Id && !verify.Id->isEmpty() && *verify.Id != m_id) {
+                if (m_idHeld(this, *verify.Id)) {
+                    say(QStringLiteral("HANDSHAKE-UNANSWERED id=%1 wanted=%2").arg(m_id, *verify.Id));
+                    return;
+                }
+                say(QStringLiteral("RENAMED from=%1 to=%2").arg(m_id, *verify.Id));
+                m_id = *verify.Id;
+            }
+            if (!m_options.pushBeforeVerify.isEmpty()) {
+                smallPush(m_options.pushBeforeVerify, QFileInfo(m_options.pushBeforeVerify).fileName());
+                text(100, "before the handshake");
+            }
             const bool accept = !m_options.refuseAll && verify.Token == m_options.token;
             if (accept) {
                 verify.Id = m_id;
@@ -162,6 +177,14 @@ void HostSession::close(const QString &reason)
 
 void HostSession::drop() { m_socket->abort(); }
 
+void HostSession::halfOpen()
+{
+    m_halfOpen = true;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    say(QStringLiteral("HALF-OPEN id=%1").arg(m_id));
+}
+
 void HostSession::raw(const QByteArray &bytes) { m_socket->write(bytes); }
 
 void HostSession::setId(const QString &newId)
@@ -190,7 +213,7 @@ RemoteFileInfo HostSession::fileInfo(const QString &file, qint64 length, const Q
     return info;
 }
 
-void HostSession::push(const QString &file, qint64 length, const QString &savePath)
+void HostSession::push(const QString &file, qint64 length, const QString &savePath, const QString &sentName)
 {
     m_push = Push();
     m_push.file = file;
@@ -211,7 +234,7 @@ void HostSession::push(const QString &file, qint64 length, const QString &savePa
     request.Path = savePath;
     request.ResourceHandle = 0x1234ABCD;
     request.FileSectionSize = m_push.sectionSize;
-    const QString name = file.isEmpty() ? QFileInfo(savePath).fileName() : QFileInfo(file).fileName();
+    const QString name = !sentName.isEmpty() ? sentName : file.isEmpty() ? QFileInfo(savePath).fileName() : QFileInfo(file).fileName();
     request.FileInfo = fileInfo(file, m_push.length, name);
     request.Header.Sign = expect([this](const Frame &frame) {
         const FileTransferRouterPackage answer = FileTransferRouterPackage::decode(frame.body);
@@ -283,7 +306,7 @@ void HostSession::finishPush(quint8 code)
     send(Flags::FinishedFileResourceInfoRequest, finished.encode());
 }
 
-void HostSession::smallPush(const QString &file, const QString &savePath)
+void HostSession::smallPush(const QString &file, const QString &savePath, const QString &sentName)
 {
     QFile in(file);
     WaitSmallFilePackage request;
@@ -291,7 +314,8 @@ void HostSession::smallPush(const QString &file, const QString &savePath)
     request.Path = savePath;
     if (in.open(QIODevice::ReadOnly))
         request.Data = in.readAll();
-    request.FileInfo = fileInfo(file, request.Data.value_or(QByteArray()).size(), QFileInfo(file).fileName());
+    request.FileInfo = fileInfo(file, request.Data.value_or(QByteArray()).size(),
+                                sentName.isEmpty() ? QFileInfo(file).fileName() : sentName);
     request.Header.Sign = expect([](const Frame &frame) {
         const WaitSmallFilePackage answer = WaitSmallFilePackage::decode(frame.body);
         say(QStringLiteral("SMALLPUSH-RESULT status=%1 path=%2").arg(answer.Header.Status).arg(answer.Path.value_or(QString())));

@@ -15,20 +15,27 @@
 class HostSession : public QObject {
     Q_OBJECT
 public:
-    HostSession(QTcpSocket *socket, QString id, HostOptions &options, QObject *parent);
+    // Whether a session other than the asking one is registered under an id.
+    using IdHeld = std::function<bool(const HostSession *asking, const QString &id)>;
+
+    HostSession(QTcpSocket *socket, QString id, HostOptions &options, IdHeld idHeld, QObject *parent);
 
     QString id() const { return m_id; }
-    bool online() const { return m_online; }
+    bool online() const { return m_online && !m_halfOpen; }
 
     void ping();
     void text(quint16 flag, const QByteArray &body);
     void close(const QString &reason);
     void drop();
+    // The client's connection ends, but the session stays registered under its id, as on a
+    // host that has not yet noticed a link lost to sleep or a network change.
+    void halfOpen();
     void raw(const QByteArray &bytes);
     void setId(const QString &newId);
-    // Pushes `length` bytes read from `file` (or made up when `file` is empty).
-    void push(const QString &file, qint64 length, const QString &savePath);
-    void smallPush(const QString &file, const QString &savePath);
+    // Pushes `length` bytes read from `file` (or made up when `file` is empty). The file
+    // info names the file `sentName`, or the file's own name when that is empty.
+    void push(const QString &file, qint64 length, const QString &savePath, const QString &sentName = {});
+    void smallPush(const QString &file, const QString &savePath, const QString &sentName = {});
     void pull(const QString &path);
     void smallPull(const QString &path);
 
@@ -49,8 +56,10 @@ private:
     QTcpSocket *m_socket;
     QString m_id;
     HostOptions &m_options;
+    IdHeld m_idHeld;
     Dmtp::FrameReader m_reader;
     bool m_online = false;
+    bool m_halfOpen = false;
     qint32 m_nextSign = 1;
     QHash<qint32, Answer> m_waiting;
 

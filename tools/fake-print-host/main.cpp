@@ -1,13 +1,15 @@
 // A stand-in print host: a DMTP service on loopback for tests, benchmarks and local runs.
 //
 //   fake-print-host [--port N] [--token T] [--refuse] [--no-pong] [--section-size N]
-//                   [--cut-after N] [--verify-timeout MS] [--push-on-handshake FILE] [--keep-running]
+//                   [--cut-after N] [--verify-timeout MS] [--push-on-handshake FILE]
+//                   [--push-before-verify FILE] [--keep-running]
 //
 // It prints "LISTENING <port>" once ready, then one line per event. Commands on standard
-// input (one per line) act on every online link:
+// input (one per line) act on every online link (NAME, percent-encoded, is the file name
+// the push announces; by default the file's own):
 //   ping | pong on|off | refuse on|off | section-size N | cut-after N | stall-after N
-//   push FILE SAVEPATH | push-bytes LENGTH SAVEPATH | smallpush FILE SAVEPATH
-//   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | raw HEX
+//   push FILE SAVEPATH [NAME] | push-bytes LENGTH SAVEPATH [NAME] | smallpush FILE SAVEPATH [NAME]
+//   pull PATH | smallpull PATH | text FLAG TEXT... | close REASON... | drop | half-open | raw HEX
 //   setid NEWID | plain-send PORT LENGTH | sessions | quit
 #include "HostOptions.h"
 #include "HostSession.h"
@@ -17,6 +19,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -40,6 +43,9 @@ QString sessionId(quint32 counter)
         .toUpper();
 }
 
+// A file name given on the command line, percent-encoded so it can hold any character.
+QString sentName(const QString &encoded) { return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toUtf8())); }
+
 class FakeHost : public QObject {
 public:
     explicit FakeHost(HostOptions options) : m_options(std::move(options)) {}
@@ -48,7 +54,11 @@ public:
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto *session = new HostSession(socket, sessionId(++m_counter), m_options, this);
+                const auto idHeld = [this](const HostSession *asking, const QString &id) {
+                    return std::any_of(m_sessions.cbegin(), m_sessions.cend(),
+                                       [&](const HostSession *s) { return s != asking && s->id() == id; });
+                };
+                auto *session = new HostSession(socket, sessionId(++m_counter), m_options, idHeld, this);
                 m_sessions.append(session);
                 say(QStringLiteral("ACCEPTED id=%1").arg(session->id()));
                 connect(session, &HostSession::closed, this, [this](HostSession *s) {
@@ -90,14 +100,15 @@ public:
             const QList<HostSession *> targets = online();
             for (HostSession *s : targets) {
                 if (verb == QLatin1String("ping")) s->ping();
-                else if (verb == QLatin1String("push")) s->push(arg(1), 0, arg(2));
-                else if (verb == QLatin1String("push-bytes")) s->push(QString(), arg(1).toLongLong(), arg(2));
-                else if (verb == QLatin1String("smallpush")) s->smallPush(arg(1), arg(2));
+                else if (verb == QLatin1String("push")) s->push(arg(1), 0, arg(2), sentName(arg(3)));
+                else if (verb == QLatin1String("push-bytes")) s->push(QString(), arg(1).toLongLong(), arg(2), sentName(arg(3)));
+                else if (verb == QLatin1String("smallpush")) s->smallPush(arg(1), arg(2), sentName(arg(3)));
                 else if (verb == QLatin1String("pull")) s->pull(rest(1));
                 else if (verb == QLatin1String("smallpull")) s->smallPull(rest(1));
                 else if (verb == QLatin1String("text")) s->text(quint16(arg(1).toUInt()), rest(2).toUtf8());
                 else if (verb == QLatin1String("close")) s->close(rest(1));
                 else if (verb == QLatin1String("drop")) s->drop();
+                else if (verb == QLatin1String("half-open")) s->halfOpen();
                 else if (verb == QLatin1String("raw")) s->raw(QByteArray::fromHex(rest(1).toLatin1()));
                 else if (verb == QLatin1String("setid")) s->setId(arg(1));
             }
@@ -161,8 +172,9 @@ int main(int argc, char **argv)
     const QCommandLineOption cutAfter("cut-after", "Drop the link after N sections of the first push.", "n", "-1");
     const QCommandLineOption verifyTimeout("verify-timeout", "Close links not verified in time.", "ms", "3000");
     const QCommandLineOption pushOnHandshake("push-on-handshake", "Send this file to every link once verified.", "file");
+    const QCommandLineOption pushBeforeVerify("push-before-verify", "Send this file and a text before answering a handshake.", "file");
     const QCommandLineOption keepRunning("keep-running", "Keep running when standard input ends.");
-    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout, pushOnHandshake, keepRunning});
+    parser.addOptions({port, token, refuse, noPong, sectionSize, cutAfter, verifyTimeout, pushOnHandshake, pushBeforeVerify, keepRunning});
     parser.process(app);
 
     HostOptions options;
@@ -173,6 +185,7 @@ int main(int argc, char **argv)
     options.cutAfterSections = parser.value(cutAfter).toInt();
     options.verifyTimeoutMs = parser.value(verifyTimeout).toInt();
     options.pushOnHandshake = parser.value(pushOnHandshake);
+    options.pushBeforeVerify = parser.value(pushBeforeVerify);
 
     FakeHost host(options);
     if (!host.listen(quint16(parser.value(port).toUInt()))) {

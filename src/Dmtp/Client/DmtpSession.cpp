@@ -101,13 +101,12 @@ void DmtpSession::sendHandshake()
     WaitVerify verify;
     verify.Token = m_client.Config().VerifyToken;
     verify.Metadata = m_client.Config().Metadata;
-    {
-        QMutexLocker lock(&m_client.m_idMutex);
-        verify.Id = m_client.m_id;
-        // The service assigns the id unless the client names one of its own.
-        if (verify.Id && verify.Id->isEmpty())
-            verify.Id.reset();
-    }
+    // Only an id of the client's own configuration goes out, never one the host assigned
+    // earlier: the host reads an id here as a request to rename the new session, which it
+    // does not answer while the old session of a half-open link still holds that id.
+    verify.Id = m_client.Config().Id;
+    if (verify.Id && verify.Id->isEmpty())
+        verify.Id.reset();
     verify.Sign = m_nextSign++;
     const qint32 sign = verify.Sign;
     m_pending.insert(sign, {[this](const Frame *frame) {
@@ -246,6 +245,20 @@ void DmtpSession::onReadyRead()
 
 void DmtpSession::dispatch(const Frame &frame)
 {
+    // Until the host has accepted this client, it is nobody: only the handshake, pings and a
+    // close mean anything; a push or a text message before that is dropped unread.
+    if (!m_client.Online()) {
+        switch (frame.flag) {
+        case Flags::Close:
+        case Flags::HandshakeResponse:
+        case Flags::PingRequest:
+        case Flags::PingResponse:
+            break;
+        default:
+            m_client.Logger().Warning(QStringLiteral("flag %1 before the handshake dropped").arg(frame.flag));
+            return;
+        }
+    }
     switch (frame.flag) {
     case Flags::Close:
         m_client.Logger().Info(QStringLiteral("host closed the link: %1").arg(QString::fromUtf8(frame.body)));

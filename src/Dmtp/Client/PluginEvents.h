@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace Dmtp {
 
@@ -39,6 +40,9 @@ struct FileTransferringEventArgs : PluginEventArgs {
     bool IsPermitOperation = false;
     // Sent to the host as the reason when the transfer is refused.
     QString Message;
+    // Whatever a plug-in holds for this transfer (a reserved name): kept until the transfer
+    // ends, however it ends.
+    std::shared_ptr<void> Reservation;
 };
 
 // Told after a transfer, with its outcome.

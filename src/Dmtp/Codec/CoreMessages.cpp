@@ -37,7 +37,7 @@ QByteArray WaitVerify::toJson() const
 
 WaitVerify WaitVerify::fromJson(const QByteArray &body)
 {
-    const QJsonObject object = Json::parseObject(body);
+    const Json::Value object = Json::parseObject(body);
     WaitVerify verify;
     verify.Token = Json::textField(object, "Token");
     verify.Metadata = Json::metadataField(object, "Metadata");
@@ -63,7 +63,7 @@ QByteArray WaitPing::toJson() const
 
 WaitPing WaitPing::fromJson(const QByteArray &body)
 {
-    const QJsonObject object = Json::parseObject(body);
+    const Json::Value object = Json::parseObject(body);
     WaitPing ping;
     ping.Sign = signValue(Json::numberField(object, "Sign"));
     ping.Status = statusByte(Json::numberField(object, "Status"));
@@ -95,7 +95,7 @@ QByteArray WaitSetId::toJson() const
 
 WaitSetId WaitSetId::fromJson(const QByteArray &body)
 {
-    const QJsonObject object = Json::parseObject(body);
+    const Json::Value object = Json::parseObject(body);
     WaitSetId setId;
     setId.OldId = Json::textField(object, "OldId");
     setId.NewId = Json::textField(object, "NewId");

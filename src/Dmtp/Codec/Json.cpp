@@ -1,7 +1,5 @@
 #include "Json.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace Dmtp::Json {
 
@@ -87,59 +85,56 @@ QByteArray CompactWriter::finish()
     return std::move(m_out);
 }
 
-QJsonObject parseObject(const QByteArray &body)
+Value parseObject(const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    Value document = parse(body);
+    if (document.type != Value::Type::Object)
         throw DecodeError("body is not a JSON object");
-    return document.object();
+    return document;
 }
 
-static QJsonValue field(const QJsonObject &object, const char *name)
+static const Value *field(const Value &object, const char *name)
 {
     const QString wanted = QString::fromLatin1(name);
-    const auto exact = object.constFind(wanted);
-    if (exact != object.constEnd())
-        return *exact;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (it.key().compare(wanted, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QJsonValue(QJsonValue::Undefined);
+    for (const auto &[key, value] : object.members)
+        if (key == wanted)
+            return &value;
+    for (const auto &[key, value] : object.members)
+        if (key.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
 }
 
-NString textField(const QJsonObject &object, const char *name)
+NString textField(const Value &object, const char *name)
 {
-    const QJsonValue value = field(object, name);
-    if (value.isString())
-        return value.toString();
-    if (value.isNull() || value.isUndefined())
+    const Value *value = field(object, name);
+    if (!value || value->type == Value::Type::Null)
         return std::nullopt;
+    if (value->type == Value::Type::Text)
+        return value->text;
     throw DecodeError("a text field holds another type");
 }
 
-qint64 numberField(const QJsonObject &object, const char *name)
+qint64 numberField(const Value &object, const char *name)
 {
-    const QJsonValue value = field(object, name);
-    if (value.isDouble())
-        return value.toInteger();
-    if (value.isNull() || value.isUndefined())
+    const Value *value = field(object, name);
+    if (!value || value->type == Value::Type::Null)
         return 0;
+    if (value->type == Value::Type::Number)
+        return value->isInteger ? value->integer : 0;
     throw DecodeError("a number field holds another type");
 }
 
-std::optional<Metadata> metadataField(const QJsonObject &object, const char *name)
+std::optional<Metadata> metadataField(const Value &object, const char *name)
 {
-    const QJsonValue value = field(object, name);
-    if (value.isNull() || value.isUndefined())
+    const Value *value = field(object, name);
+    if (!value || value->type == Value::Type::Null)
         return std::nullopt;
-    if (!value.isObject())
+    if (value->type != Value::Type::Object)
         throw DecodeError("metadata is not an object");
     Metadata metadata;
-    const QJsonObject map = value.toObject();
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        metadata.append({it.key(), it.value().toString()});
+    for (const auto &[key, entry] : value->members)
+        metadata.append({key, entry.type == Value::Type::Text ? entry.text : QString()});
     return metadata;
 }
 

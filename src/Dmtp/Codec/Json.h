@@ -1,9 +1,9 @@
 #pragma once
 
+#include "JsonReader.h"
 #include "Wire.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
 namespace Dmtp::Json {
@@ -26,12 +26,13 @@ private:
 
 QByteArray quoted(const QString &text);
 
-// Parses a JSON object in any layout; DecodeError when the body is not one.
-QJsonObject parseObject(const QByteArray &body);
+// Parses a JSON object in any layout, members in the order written; DecodeError when the
+// body is not one.
+Value parseObject(const QByteArray &body);
 
 // Field access by name without regard to case; absent and null fields read as empty values.
-NString textField(const QJsonObject &object, const char *name);
-qint64 numberField(const QJsonObject &object, const char *name);
-std::optional<Metadata> metadataField(const QJsonObject &object, const char *name);
+NString textField(const Value &object, const char *name);
+qint64 numberField(const Value &object, const char *name);
+std::optional<Metadata> metadataField(const Value &object, const char *name);
 
 } // namespace Dmtp::Json

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Dmtp {
 
@@ -45,7 +46,23 @@ void tellPlugins(TcpDmtpClient &client, FileTransferredEventArgs &e)
     }
 }
 
+std::atomic<int> openInProcess{0};
+
 } // namespace
+
+std::unique_ptr<DmtpFileTransferFeature::ProcessSlot> DmtpFileTransferFeature::ProcessSlot::tryTake()
+{
+    int open = openInProcess.load();
+    do {
+        if (open >= MaxOpenTransfersPerProcess)
+            return nullptr;
+    } while (!openInProcess.compare_exchange_weak(open, open + 1));
+    return std::unique_ptr<ProcessSlot>(new ProcessSlot);
+}
+
+DmtpFileTransferFeature::ProcessSlot::~ProcessSlot() { --openInProcess; }
+
+int DmtpFileTransferFeature::openTransfersInProcess() { return openInProcess.load(); }
 
 DmtpFileTransferFeature::~DmtpFileTransferFeature()
 {
@@ -149,6 +166,12 @@ Frame DmtpFileTransferFeature::pushInfo(TcpDmtpClient &client, const Frame &fram
     const qint64 sections = request.FileInfo->Length / request.FileSectionSize + 1;
     if (sections > INT32_MAX)
         return reply(Status::Exception, statusText(Status::FileLengthTooLong));
+    // Checked before the plug-ins choose a name, so a refused push leaves nothing behind.
+    std::unique_ptr<ProcessSlot> slot = m_transfers.size() < MaxOpenTransfersPerLink ? ProcessSlot::tryTake() : nullptr;
+    if (!slot) {
+        client.Logger().Warning(QStringLiteral("push refused: too many transfers open"));
+        return reply(Status::Exception, statusText(Status::Exception, QStringLiteral("too many transfers open")));
+    }
 
     FileTransferringEventArgs ask;
     ask.TransferType = TransferType::Push;
@@ -164,8 +187,9 @@ Frame DmtpFileTransferFeature::pushInfo(TcpDmtpClient &client, const Frame &fram
     transfer->savePath = fullPath(ask.SavePath);
     transfer->info = *request.FileInfo;
     transfer->sectionSize = request.FileSectionSize;
-    transfer->finished = QVector<bool>(qsizetype(sections), false);
+    transfer->slot = std::move(slot);
     transfer->lastActiveMs = nowMs();
+    transfer->reservation = ask.Reservation;
     transfer->file = std::make_unique<QFile>(transfer->savePath + TempSuffix);
     QDir().mkpath(QFileInfo(transfer->savePath).absolutePath());
     // A fresh transfer starts from an empty file, so stale bytes of an earlier try never count.
@@ -174,15 +198,15 @@ Frame DmtpFileTransferFeature::pushInfo(TcpDmtpClient &client, const Frame &fram
         return reply(Status::Exception, statusText(Status::Exception, transfer->file->errorString()));
 
     QString message;
+    qint32 resumeFrom = 0;
     if (resume) {
         const qint64 needed = qint64(request.ContinuationIndex) * request.FileSectionSize;
-        if (transfer->file->size() >= needed && request.ContinuationIndex <= sections) {
-            for (qint32 i = 0; i < request.ContinuationIndex; ++i)
-                transfer->finished[i] = true;
-        } else {
+        if (transfer->file->size() >= needed && request.ContinuationIndex <= sections)
+            resumeFrom = request.ContinuationIndex;
+        else
             message = QStringLiteral("续传文件长度错误");
-        }
     }
+    transfer->sections = SectionTracker(qint32(sections), resumeFrom);
     const qint32 handle = newHandle();
     m_transfers.insert(handle, transfer);
     answer.ResourceHandle = handle;
@@ -213,14 +237,14 @@ Frame DmtpFileTransferFeature::pushSection(const Frame &frame)
     const qint64 offset = qint64(section.Index) * transfer.sectionSize;
     const qint64 expectedLength = qMin<qint64>(transfer.info.Length - offset, transfer.sectionSize);
     const qsizetype dataLength = request.Value ? request.Value->size() : -1;
-    if (section.Index < 0 || section.Index >= transfer.finished.size() || section.Offset != offset ||
+    if (!transfer.sections.isValid(section.Index) || section.Offset != offset ||
         section.Length != expectedLength || dataLength != expectedLength)
         return reply(Status::Exception, statusText(Status::Exception, QStringLiteral("section does not match the file")),
                      FileSectionStatus::Fail);
 
     if (!transfer.file->seek(offset) || transfer.file->write(*request.Value) != dataLength || !transfer.file->flush())
         return reply(Status::Exception, statusText(Status::Exception, transfer.file->errorString()), FileSectionStatus::Fail);
-    transfer.finished[section.Index] = true;
+    transfer.sections.markWritten(section.Index);
     return reply(Status::Success, QString(), FileSectionStatus::Finished);
 }
 
@@ -249,7 +273,7 @@ Frame DmtpFileTransferFeature::pushFinished(TcpDmtpClient &client, const Frame &
     told.SavePath = transfer->savePath;
 
     Status status = Status::Success;
-    if (transfer->finished.contains(false)) {
+    if (!transfer->sections.complete()) {
         status = Status::HasUnFinished;
         told.Result = {ResultCode::Failure, statusText(Status::HasUnFinished)};
     } else if (transfer->file->size() != transfer->info.Length) {

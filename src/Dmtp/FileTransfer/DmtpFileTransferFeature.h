@@ -2,12 +2,12 @@
 
 #include "Client/DmtpPlugin.h"
 #include "Codec/Frame.h"
+#include "SectionTracker.h"
 
 #include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
-#include <QVector>
 
 #include <memory>
 
@@ -23,6 +23,10 @@ class DmtpFileTransferFeature : public DmtpPlugin,
                                 public IDmtpHandshakedPlugin {
 public:
     static constexpr qint64 HandleIdleTimeoutMs = 60'000;
+    // Large pushes open at once, on one link and in the whole process; further ones are
+    // refused, so a host cannot take every file handle or fill the folder with temporaries.
+    static constexpr int MaxOpenTransfersPerLink = 4;
+    static constexpr int MaxOpenTransfersPerProcess = 16;
     static inline const QString TempSuffix = QStringLiteral(".dmtpfile");
 
     explicit DmtpFileTransferFeature(qint64 idleTimeoutMs = HandleIdleTimeoutMs) : m_idleTimeoutMs(idleTimeoutMs) {}
@@ -38,15 +42,30 @@ public:
     std::optional<Frame> handle(TcpDmtpClient &client, const Frame &frame);
 
     int openTransfers() const { return int(m_transfers.size()); }
+    static int openTransfersInProcess();
 
 private:
+    // One of the process's open-transfer places, given back when the transfer goes.
+    class ProcessSlot {
+    public:
+        static std::unique_ptr<ProcessSlot> tryTake();
+        ~ProcessSlot();
+        ProcessSlot(const ProcessSlot &) = delete;
+        ProcessSlot &operator=(const ProcessSlot &) = delete;
+
+    private:
+        ProcessSlot() = default;
+    };
+
     struct Transfer {
         QString savePath;
         std::unique_ptr<QFile> file;
         RemoteFileInfo info;
         qint32 sectionSize = 0;
-        QVector<bool> finished;
+        SectionTracker sections;
+        std::unique_ptr<ProcessSlot> slot;
         qint64 lastActiveMs = 0;
+        std::shared_ptr<void> reservation; // the plug-ins' hold on the save path
     };
 
     Frame pushInfo(TcpDmtpClient &client, const Frame &frame);

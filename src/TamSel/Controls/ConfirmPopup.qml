@@ -26,6 +26,7 @@ Dialog {
     header: Text {
         visible: popup.title !== ""
         text: popup.title
+        textFormat: Text.PlainText
         leftPadding: 12; topPadding: 10
         font.bold: true
         color: Theme.foreground
@@ -34,6 +35,7 @@ Dialog {
         spacing: 12
         Text {
             text: popup.text
+            textFormat: Text.PlainText
             color: Theme.foreground
             wrapMode: Text.Wrap
             Layout.maximumWidth: 260

@@ -52,6 +52,7 @@ Item {
                     font.bold: true
                     color: Theme.foreground
                     text: (headerCell.column.title ?? "")
+                    textFormat: Text.PlainText
                           + (tableModel.sortColumn === headerCell.index
                              ? (tableModel.sortAscending ? " ▲" : " ▼") : "")
                 }
@@ -128,6 +129,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 text: cell.display
+                textFormat: Text.PlainText
                 // A column may ask for a text size of its own ("fontSize", in pixels).
                 Binding on font.pixelSize {
                     when: cell.column.fontSize !== undefined

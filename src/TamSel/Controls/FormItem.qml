@@ -17,6 +17,7 @@ RowLayout {
         Layout.preferredWidth: item.parent && item.parent.labelWidth !== undefined ? item.parent.labelWidth : 80
         horizontalAlignment: Text.AlignRight
         text: (item.required ? "* " : "") + item.label
+        textFormat: Text.PlainText
         color: Theme.secondaryText
     }
     Item {

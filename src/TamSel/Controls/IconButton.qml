@@ -30,6 +30,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             visible: text !== ""
             text: button.text
+            textFormat: Text.PlainText
             color: Theme.foreground
             font: button.font
         }

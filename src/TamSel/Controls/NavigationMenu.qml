@@ -84,6 +84,7 @@ Item {
                         spacing: 4
                         Text {
                             text: delegate.text
+                            textFormat: Text.PlainText
                             color: delegate.highlighted_ ? menu.activeIconColor : Theme.foreground
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -99,6 +100,7 @@ Item {
                                 id: tag
                                 anchors.centerIn: parent
                                 text: delegate.entryModel ? delegate.entryModel.Status : ""
+                                textFormat: Text.PlainText
                                 color: Theme.danger
                                 font.pixelSize: 11
                             }

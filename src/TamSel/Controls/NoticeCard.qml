@@ -40,6 +40,7 @@ Rectangle {
         Text {
             visible: card.title !== ""
             text: card.title
+            textFormat: Text.PlainText
             font.bold: true
             color: Theme.foreground
             width: parent.width
@@ -47,6 +48,7 @@ Rectangle {
         }
         Text {
             text: card.text
+            textFormat: Text.PlainText
             color: Theme.foreground
             width: parent.width
             wrapMode: Text.Wrap

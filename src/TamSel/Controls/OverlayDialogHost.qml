@@ -56,6 +56,7 @@ Item {
                     Text {
                         anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
                         text: layer.modelData.title
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         font.bold: true
                         color: Theme.foreground
@@ -84,6 +85,7 @@ Item {
                         id: notFound
                         visible: content.item === null
                         text: ViewLocator.notFoundText(layer.modelData.viewModel)
+                        textFormat: Text.PlainText
                         color: Theme.foreground
                     }
                 }

@@ -47,6 +47,7 @@ Window {
                 visible: window.drawsOwnTitleBar
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 text: window.title
+                textFormat: Text.PlainText
                 color: Theme.foreground
             }
             Row {

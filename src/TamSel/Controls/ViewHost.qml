@@ -34,6 +34,7 @@ Item {
         objectName: "viewNotFound"
         visible: host.viewModel !== null && host.viewModel !== undefined && loader.item === null
         text: ViewLocator.notFoundText(host.viewModel)
+        textFormat: Text.PlainText
         color: Theme.foreground
         Accessible.role: Accessible.StaticText
         Accessible.name: text

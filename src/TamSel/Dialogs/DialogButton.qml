@@ -14,6 +14,7 @@ Button {
 
     contentItem: Text {
         text: button.text
+        textFormat: Text.PlainText
         font: button.font
         color: button.solid ? "white" : button.textColor
         opacity: button.enabled ? 1.0 : 0.5

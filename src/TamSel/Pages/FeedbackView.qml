@@ -194,6 +194,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 text: page.viewModel ? page.viewModel.StatusMessage : ""
+                textFormat: Text.PlainText
                 color: "#FF0000FF"
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText

@@ -22,6 +22,7 @@ Item {
                 objectName: "corpName"
                 width: parent.width
                 text: page.viewModel ? page.viewModel.CorpName : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 28
                 font.weight: 700
@@ -34,6 +35,7 @@ Item {
                 leftPadding: 12
                 topPadding: 10
                 text: page.viewModel ? page.viewModel.UserName : ""
+                textFormat: Text.PlainText
                 font.pixelSize: 20
                 color: Theme.success
                 Accessible.role: Accessible.StaticText

@@ -21,6 +21,7 @@ Item {
         onClicked: if (command) command.execute()
         contentItem: Text {
             text: solid.text
+            textFormat: Text.PlainText
             color: "white"
             font: solid.font
             horizontalAlignment: Text.AlignHCenter

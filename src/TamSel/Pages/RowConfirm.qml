@@ -25,6 +25,7 @@ Item {
         onClicked: confirm.open()
         contentItem: Text {
             text: button.text
+            textFormat: Text.PlainText
             font: button.font
             color: "white"
             horizontalAlignment: Text.AlignHCenter

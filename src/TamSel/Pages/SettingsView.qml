@@ -81,6 +81,7 @@ Item {
                         spacing: 0
                         Text {
                             text: modelData.heading
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: 600
                             color: Theme.foreground
@@ -93,6 +94,7 @@ Item {
                                 required property string modelData
                                 Layout.topMargin: 2
                                 text: modelData
+                                textFormat: Text.PlainText
                                 font.pixelSize: 12
                                 color: Theme.foreground
                                 Accessible.role: Accessible.StaticText
@@ -194,6 +196,7 @@ Item {
                 Layout.leftMargin: 10
                 Layout.rightMargin: 10
                 text: page.viewModel ? page.viewModel.VersionTip : ""
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.foreground
                 Accessible.role: Accessible.StaticText

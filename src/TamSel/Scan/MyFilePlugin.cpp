@@ -5,6 +5,7 @@
 #include "FileTransfer/DmtpFileTransferFeature.h"
 #include "Platform.h"
 #include "ScanFileNames.h"
+#include "ScanNameReservations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,8 +38,10 @@ QString MyFilePlugin::defaultScanFolder()
 
 void MyFilePlugin::OnDmtpFileTransferring(Dmtp::TcpDmtpClient &, Dmtp::FileTransferringEventArgs &e)
 {
+    // The host's texts, one line each whatever they hold.
     for (const auto &[key, value] : e.Metadata)
-        std::cout << "Key=" << key.toStdString() << ",Value=" << value.toStdString() << std::endl;
+        std::cout << "Key=" << Dmtp::escapeControls(key).toStdString() << ",Value=" << Dmtp::escapeControls(value).toStdString()
+                  << std::endl;
 
     const QString kind = Dmtp::transferTypeName(e.TransferType);
     if (isPull(e.TransferType)) {
@@ -52,12 +55,12 @@ void MyFilePlugin::OnDmtpFileTransferring(Dmtp::TcpDmtpClient &, Dmtp::FileTrans
         } else {
             if (!QDir().mkpath(m_scanFolder))
                 throw std::runtime_error("the scan folder cannot be made");
-            const QDir folder(m_scanFolder);
-            const QString name = ScanFileNames::freeName(bare, [&folder](const QString &candidate) {
-                const QString path = folder.filePath(candidate);
+            // The check looks at the very paths the transfer will open: the file and its temporary.
+            auto reserved = ScanNameReservations::reserveFree(QFileInfo(m_scanFolder).absoluteFilePath(), bare, [](const QString &path) {
                 return QFileInfo::exists(path) || QFileInfo::exists(path + Dmtp::DmtpFileTransferFeature::TempSuffix);
             });
-            e.SavePath = folder.filePath(name);
+            e.SavePath = reserved.path;
+            e.Reservation = std::move(reserved.hold);
             // Belt and braces: whatever the name held, the file lands in the scan folder itself.
             e.IsPermitOperation = QFileInfo(e.SavePath).absolutePath() == QFileInfo(m_scanFolder).absoluteFilePath();
         }

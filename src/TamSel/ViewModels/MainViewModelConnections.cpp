@@ -129,7 +129,7 @@ void MainViewModel::OnTextMessage(Dmtp::TcpDmtpClient &client, Dmtp::DmtpMessage
 {
     // Runs on the link's I/O thread; the notifications are shown on the UI thread.
     const QString text = QString::fromUtf8(e.Body);
-    Log::info(QStringLiteral("收到服务器回信，内容：") + text);
+    Log::info(QStringLiteral("收到服务器回信，内容：") + Dmtp::escapeControls(text));
     client.RunOnAndWait(this, [this, text] {
         try {
             SendBasicNotification(text);
@@ -169,7 +169,7 @@ void MainViewModel::OnFilePluginComplete(const QString &message)
 void MainViewModel::OnFileReceived(Dmtp::DmtpPlugin *, FileReceivedPluginEventArgs &e)
 {
     try {
-        Log::info(QStringLiteral("OnFileReceived: ") + e.FileName);
+        Log::info(QStringLiteral("OnFileReceived: ") + Dmtp::escapeControls(e.FileName));
     } catch (...) {
         Log::error("Failed OnFileReceived", std::current_exception());
     }
