@@ -102,6 +102,57 @@ void writeBytes(const fs::path &target, const std::string &bytes)
         throw UpdateError("Cannot write " + utf8Text(target));
 }
 
+bool isWithin(const fs::path &path, const fs::path &folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// Links are made against what is on disk, not against their text: a link's target is
+// resolved through the links made before it ("s -> ./", then "up -> s/s/s/../../.." reads
+// harmless as text and leaves the folder on disk). A link is made only when its target exists
+// and resolves inside the folder; as links only add names and never replace one, every link
+// made keeps resolving where it did. Links to links come out right in any entry order: each
+// round makes those whose target is there, and what is left when a round makes none (links
+// to nothing, cycles) is refused.
+void makeLinks(const fs::path &folder, std::vector<std::pair<fs::path, std::string>> pending)
+{
+    std::error_code baseError;
+    const fs::path base = fs::canonical(folder, baseError);
+    if (baseError)
+        throw UpdateError("Cannot resolve " + utf8Text(folder) + ": " + baseError.message());
+    while (!pending.empty()) {
+        std::vector<std::pair<fs::path, std::string>> later;
+        for (auto &[link, target] : pending) {
+            std::error_code error;
+            // The lexical check refuses the plain cases before anything touches the disk.
+            if (!safeRelativePath((link.parent_path() / utf8Path(target)).generic_string()))
+                throw UpdateError("Package link outside the application folder: " + utf8Text(link));
+            const fs::path at = link.has_parent_path() ? fs::weakly_canonical(base / link.parent_path(), error) : base;
+            if (error || !isWithin(at, base))
+                throw UpdateError("Package link outside the application folder: " + utf8Text(link));
+            const bool toFolder = !target.empty() && target.back() == '/';
+            const fs::path linkTarget = utf8Path(toFolder ? target.substr(0, target.size() - 1) : target);
+            const fs::path resolved = fs::canonical(at / linkTarget, error);
+            if (error) {
+                later.emplace_back(std::move(link), std::move(target));
+                continue;
+            }
+            if (!isWithin(resolved, base))
+                throw UpdateError("Package link outside the application folder: " + utf8Text(link));
+            fs::create_directories(at, error);
+            if (toFolder)
+                fs::create_directory_symlink(linkTarget, at / link.filename(), error);
+            else
+                fs::create_symlink(linkTarget, at / link.filename(), error);
+            if (error)
+                throw UpdateError("Cannot make link " + utf8Text(link) + ": " + error.message());
+        }
+        if (later.size() == pending.size())
+            throw UpdateError("Package link to nothing in the application folder: " + utf8Text(later.front().first));
+        pending = std::move(later);
+    }
+}
 } // namespace
 
 PackageArchive::PackageArchive(const fs::path &file) : m_file(file)
@@ -212,21 +263,7 @@ void PackageArchive::extractApplication(const fs::path &folder)
             fs::permissions(target, static_cast<fs::perms>(m_modes[i]), error);
     }
 
-    for (const auto &[link, target] : links) {
-        // The target is relative to the link's folder and must stay inside the application.
-        const auto resolved = safeRelativePath((link.parent_path() / utf8Path(target)).generic_string());
-        if (!resolved)
-            throw UpdateError("Package link outside the application folder: " + utf8Text(link));
-        fs::create_directories((folder / link).parent_path(), error);
-        const bool toFolder = !target.empty() && target.back() == '/';
-        fs::path linkTarget = utf8Path(toFolder ? target.substr(0, target.size() - 1) : target);
-        if (toFolder)
-            fs::create_directory_symlink(linkTarget, folder / link, error);
-        else
-            fs::create_symlink(linkTarget, folder / link, error);
-        if (error)
-            throw UpdateError("Cannot make link " + utf8Text(link) + ": " + error.message());
-    }
+    makeLinks(folder, links);
 }
 
 std::optional<PackageManifest> readPackageManifest(const fs::path &file)

@@ -33,8 +33,10 @@ public:
     // Writes the application files into `folder` (made if missing) as the installed current/
     // folder holds them: the root manifest as "sq.version", then "lib/<folder>/" stripped from
     // every entry beneath it, except the package's own updater ("Squirrel.exe") and launcher
-    // stubs; links (".__symlink" entries holding a relative target) come last. Entry names that
-    // would land outside `folder` are refused. Throws UpdateError on any failure.
+    // stubs; links (".__symlink" entries holding a relative target) come last, each made only
+    // when its target, resolved on disk through the links before it, exists inside `folder`.
+    // Entry names that would land outside `folder` are refused. Throws UpdateError on any
+    // failure.
     void extractApplication(const std::filesystem::path &folder);
 
     // Writes one entry to `target`; false when there is no such entry. Throws on failure.

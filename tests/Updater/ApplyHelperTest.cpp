@@ -63,6 +63,8 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
 {
     RealInstall install;
     const fs::path package = install.package("1.1.0", {{"data/notes.txt", {"notes"}}, {"latest.txt.__symlink", {"data/notes.txt"}},
+                                                        // a link to a link that comes later, and one to a folder
+                                                        {"a-link.__symlink", {"latest.txt"}}, {"docs.__symlink", {"data/"}},
                                                         {"Squirrel.exe", {"updater"}}, {"TamSel_ExecutionStub.exe", {"stub"}}});
 
     // The "application" the helper waits for: a real process that ends a moment later.
@@ -88,6 +90,8 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
     EXPECT_EQ(PackageBuilder::readFile(current / "data" / "notes.txt"), "notes");
     EXPECT_TRUE(fs::is_symlink(current / "latest.txt"));
     EXPECT_EQ(PackageBuilder::readFile(current / "latest.txt"), "notes");
+    EXPECT_EQ(PackageBuilder::readFile(current / "a-link"), "notes");
+    EXPECT_EQ(PackageBuilder::readFile(current / "docs" / "notes.txt"), "notes");
     EXPECT_FALSE(fs::exists(current / "old-only.txt")); // a whole new folder, not a merge
     EXPECT_FALSE(fs::exists(current / "Squirrel.exe"));
     EXPECT_FALSE(fs::exists(current / "TamSel_ExecutionStub.exe"));
@@ -121,6 +125,11 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
          [](RealInstall &install) { return install.package("1.1.0", {{"../../escaped.txt", {"x"}}}); }},
         {"link pointing out of the folder",
          [](RealInstall &install) { return install.package("1.1.0", {{"out.__symlink", {"../../.."}}}); }},
+        {"links that climb out only on disk",
+         [](RealInstall &install) {
+             return install.package("1.1.0", {{"s.__symlink", {"./"}}, {"up.__symlink", {"s/s/s/s/../../../../"}}});
+         }},
+        {"link to nothing", [](RealInstall &install) { return install.package("1.1.0", {{"gone.__symlink", {"missing.txt"}}}); }},
         {"not a zip",
          [](RealInstall &install) {
              const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
