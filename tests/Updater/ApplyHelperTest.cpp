@@ -130,6 +130,16 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
              return install.package("1.1.0", {{"s.__symlink", {"./"}}, {"up.__symlink", {"s/s/s/s/../../../../"}}});
          }},
         {"link to nothing", [](RealInstall &install) { return install.package("1.1.0", {{"gone.__symlink", {"missing.txt"}}}); }},
+        {"program named outside the folder",
+         [](RealInstall &install) {
+             // Where the staged release's "../../../outside.txt" lands: the root of the copy.
+             PackageBuilder::writeFile(install.root / "outside.txt", "#!/bin/sh\ntouch \"$0.ran\"\n");
+             const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+             PackageBuilder::writeZip(
+                 file, {{"TamSel.nuspec", {PackageBuilder::manifestXml("TamSel", "1.1.0", "../../../outside.txt")}},
+                        {"lib/app/TamSel.exe", {PackageBuilder::readFile(FAKE_APP_EXECUTABLE), 0755}}});
+             return file;
+         }},
         {"not a zip",
          [](RealInstall &install) {
              const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
@@ -154,6 +164,9 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
         EXPECT_FALSE(fs::exists(install.root / "escaped.txt")) << c.what;
         EXPECT_FALSE(fs::exists(install.temp.path().toStdString() + "/escaped.txt")) << c.what;
         EXPECT_FALSE(install.scratchLeft()) << c.what;
+        if (fs::exists(install.root / "outside.txt")) {
+            EXPECT_EQ(fs::status(install.root / "outside.txt").permissions() & fs::perms::owner_exec, fs::perms::none) << c.what;
+        }
         // The old release is started again, as asked.
         EXPECT_EQ(install.report(), "1.0.0|true|x\n") << c.what;
     }
