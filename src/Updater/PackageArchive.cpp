@@ -5,6 +5,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -169,11 +170,19 @@ PackageArchive::PackageArchive(const fs::path &file) : m_file(file)
     if (!m_zip)
         throw UpdateError("Not a readable package: " + utf8Text(file));
     for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
+        // The name is as long as the entry's header says (up to 64 KiB), never cut to a buffer.
         unz_file_info64 info{};
-        char name[4096];
-        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw UpdateError("Damaged package directory: " + utf8Text(file));
-        m_names.emplace_back(name);
+        std::string name(info.size_filename, '\0');
+        unz64_file_pos position{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzGetFilePos64(m_zip, &position) != UNZ_OK)
+            throw UpdateError("Damaged package directory: " + utf8Text(file));
+        if (name.find('\0') != std::string::npos)
+            throw UpdateError("Package entry name with a NUL character: " + utf8Text(file));
+        m_names.push_back(std::move(name));
+        m_positions.push_back({position.pos_in_zip_directory, position.num_of_file});
         // Unix permission bits, when the packer recorded them.
         m_modes.push_back((info.version >> 8) == 3 ? (info.external_fa >> 16) & 07777 : 0);
     }
@@ -187,10 +196,15 @@ PackageArchive::~PackageArchive()
 
 std::optional<std::string> PackageArchive::read(const std::string &name)
 {
-    if (unzLocateFile(m_zip, name.c_str(), 1) != UNZ_OK)
+    // Found by its place in the directory: minizip's own look-up by name stops at 255 bytes.
+    const auto found = std::find(m_names.begin(), m_names.end(), name);
+    if (found == m_names.end())
         return std::nullopt;
+    const Position &at = m_positions[static_cast<std::size_t>(found - m_names.begin())];
+    unz64_file_pos position{at.directoryOffset, at.index};
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+    if (unzGoToFilePos64(m_zip, &position) != UNZ_OK
+        || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
         || unzOpenCurrentFile(m_zip) != UNZ_OK)
         throw UpdateError("Cannot open package entry " + name);
     std::string bytes;

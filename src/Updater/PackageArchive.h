@@ -2,6 +2,7 @@
 
 #include "PackageManifest.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,6 +47,12 @@ private:
     void *m_zip = nullptr;
     std::filesystem::path m_file;
     std::vector<std::string> m_names;
+    struct Position {
+        std::uint64_t directoryOffset = 0;
+        std::uint64_t index = 0;
+    };
+    std::vector<Position> m_positions; // where each entry's directory record is
+
     std::vector<unsigned long> m_modes;
 };
 

@@ -62,7 +62,9 @@ struct RealInstall : UpdateFixture {
 TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsIt)
 {
     RealInstall install;
-    const fs::path package = install.package("1.1.0", {{"data/notes.txt", {"notes"}}, {"latest.txt.__symlink", {"data/notes.txt"}},
+    // Longer than 255 bytes in all, as deep folders make.
+    const std::string deepName = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') + ".txt";
+    const fs::path package = install.package("1.1.0", {{deepName, {"deep"}}, {"data/notes.txt", {"notes"}}, {"latest.txt.__symlink", {"data/notes.txt"}},
                                                         // a link to a link that comes later, and one to a folder
                                                         {"a-link.__symlink", {"latest.txt"}}, {"docs.__symlink", {"data/"}},
                                                         {"Squirrel.exe", {"updater"}}, {"TamSel_ExecutionStub.exe", {"stub"}}});
@@ -92,6 +94,7 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
     EXPECT_EQ(PackageBuilder::readFile(current / "latest.txt"), "notes");
     EXPECT_EQ(PackageBuilder::readFile(current / "a-link"), "notes");
     EXPECT_EQ(PackageBuilder::readFile(current / "docs" / "notes.txt"), "notes");
+    EXPECT_EQ(PackageBuilder::readFile(current / deepName), "deep");
     EXPECT_FALSE(fs::exists(current / "old-only.txt")); // a whole new folder, not a merge
     EXPECT_FALSE(fs::exists(current / "Squirrel.exe"));
     EXPECT_FALSE(fs::exists(current / "TamSel_ExecutionStub.exe"));
@@ -130,6 +133,8 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
              return install.package("1.1.0", {{"s.__symlink", {"./"}}, {"up.__symlink", {"s/s/s/s/../../../../"}}});
          }},
         {"link to nothing", [](RealInstall &install) { return install.package("1.1.0", {{"gone.__symlink", {"missing.txt"}}}); }},
+        {"entry name of 4096 bytes",
+         [](RealInstall &install) { return install.package("1.1.0", {{std::string(4096 - 8, 'n'), {"x"}}}); }},
         {"program named outside the folder",
          [](RealInstall &install) {
              // Where the staged release's "../../../outside.txt" lands: the root of the copy.
