@@ -2,6 +2,7 @@
 
 #include "ApplyCommandLine.h"
 #include "PackageArchive.h"
+#include "PackagesLock.h"
 #include "PathText.h"
 #include "UpdateErrors.h"
 
@@ -76,6 +77,11 @@ std::optional<int> runPendingUpdate(const InstalledLayout &layout, const std::ve
 {
     takeFlag("VELOPACK_FIRSTRUN");
     const bool restarted = takeFlag("VELOPACK_RESTART");
+    std::error_code error;
+    if (fs::exists(scratchFolder(layout.root), error)) {
+        if (const auto lock = PackagesLock::tryAcquire(layout.packages))
+            recoverInterruptedSwap(layout.root, log);
+    }
     const auto newest = newestLocalFullPackage(layout.packages);
     if (newest && newest->manifest.version > layout.manifest.version) {
         if (restarted) {

@@ -1,6 +1,7 @@
 #include "PackageBuilder.h"
 #include "PackagesLock.h"
 #include "ProcessControl.h"
+#include "ReleaseSwap.h"
 #include "TestSupport.h"
 #include "UpdateFixture.h"
 
@@ -175,6 +176,34 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
         // The old release is started again, as asked.
         EXPECT_EQ(install.report(), "1.0.0|true|x\n") << c.what;
     }
+}
+
+// What a helper ended between its two renames leaves: current/ set aside, a staged release
+// beside it, no current/ at all.
+TEST(ApplyHelperTest, ItsNextStartPutsBackWhatAnEndedApplySetAside)
+{
+    RealInstall install;
+    const fs::path setAside = Updater::setAsideFolder(install.root);
+    fs::create_directories(setAside.parent_path());
+    fs::rename(install.root / "current", setAside);
+    PackageBuilder::writeFile(Updater::scratchFolder(install.root) / "tmp_0123456789abcdef" / "TamSel.exe", "staged");
+
+    // A package that cannot be installed: what is left afterwards is the recovered release.
+    const fs::path damaged = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+    PackageBuilder::writeFile(damaged, "PK not really");
+    EXPECT_NE(install.runHelper({"apply", "--package", QString::fromStdString(damaged.string()), "--", "x"}), 0);
+    EXPECT_EQ(install.installedVersion(), "1.0.0") << PackageBuilder::readFile(install.root / "velopack.log");
+    EXPECT_EQ(PackageBuilder::readFile(install.root / "current" / "old-only.txt"), "old");
+    EXPECT_FALSE(install.scratchLeft());
+    EXPECT_EQ(install.report(), "1.0.0|true|x\n");
+
+    // Leftovers beside a current/ that is in place just go, and the update goes ahead.
+    fs::create_directories(setAside);
+    PackageBuilder::writeFile(Updater::scratchFolder(install.root) / "tmp_fedcba9876543210" / "TamSel.exe", "staged");
+    const fs::path package = install.package("1.1.0");
+    EXPECT_EQ(install.runHelper({"apply", "--package", QString::fromStdString(package.string()), "--norestart"}), 0);
+    EXPECT_EQ(install.installedVersion(), "1.1.0");
+    EXPECT_FALSE(install.scratchLeft());
 }
 
 TEST(ApplyHelperTest, PicksTheNewestPackageAndFailsFastWhileAnotherUpdateRuns)
