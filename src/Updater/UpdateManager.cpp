@@ -155,6 +155,19 @@ bool checksumMatches(std::uint64_t size, std::uint64_t expectedSize, const QStri
     return hashMatches(sha1Hex, asset.sha1);
 }
 
+// A package whose checksum the feed vouches for can still be one the helper cannot install
+// (not a package at all, or another release than listed); handing it over would end the
+// program for nothing, and the next run would fetch it again.
+void requireListedRelease(const fs::path &file, const ReleaseAsset &asset)
+{
+    const auto manifest = readPackageManifest(file);
+    if (!manifest)
+        throw UpdateError("The package " + asset.fileName + " is not a readable release package");
+    if (manifest->version != asset.version)
+        throw UpdateError("The package " + asset.fileName + " holds release " + manifest->versionText
+                          + ", not the listed " + asset.versionText);
+}
+
 QCoro::Task<std::unique_ptr<PackagesLock>> acquireLock(const fs::path &packages)
 {
     for (int attempt = 1;; ++attempt) {
@@ -313,6 +326,12 @@ QCoro::Task<> UpdateManager::DownloadUpdatesAsync(const ReleaseAsset &asset)
         fs::remove(partial, error);
         throw UpdateError(firstFailure.toStdString());
     }
+    try {
+        requireListedRelease(partial, asset);
+    } catch (const UpdateError &) {
+        fs::remove(partial, error);
+        throw;
+    }
     fs::rename(partial, target, error);
     if (error)
         throw UpdateError("Cannot keep the package " + utf8Text(target) + ": " + error.message());
@@ -339,6 +358,7 @@ QCoro::Task<> UpdateManager::DownloadUpdatesAsync(const ReleaseAsset &asset)
 QCoro::Task<> UpdateManager::StartApplyAndRestart(const ReleaseAsset &asset)
 {
     requireInstalled();
+    requireListedRelease(packagePath(asset), asset);
     const ProcessId helper = startUpdateHelper(*m_layout, packagePath(asset), {});
     QTimer timer;
     timer.setSingleShot(true);

@@ -19,19 +19,24 @@ namespace {
 
 constexpr auto WaitForApplication = std::chrono::seconds(60);
 
-void setRestartedFlag()
+void setFlag(const char *name)
 {
 #ifdef _WIN32
-    _putenv_s("VELOPACK_RESTART", "true");
+    _putenv_s(name, "true");
 #else
-    ::setenv("VELOPACK_RESTART", "true", 1);
+    ::setenv(name, "true", 1);
 #endif
 }
 
+enum class Outcome { Installed, Failed };
+
 bool startApplication(const InstalledLayout &layout, const PackageManifest &manifest, const ApplyRequest &request,
-                      std::ostream &log)
+                      Outcome outcome, std::ostream &log)
 {
-    setRestartedFlag();
+    setFlag(RestartedVariable);
+    // The program's automatic check would find the same release again and hand it back.
+    if (outcome == Outcome::Failed)
+        setFlag(UpdateFailedVariable);
     const fs::path program = layout.current / pathFromUtf8(manifest.mainExe);
     if (manifest.mainExe.empty() || !startDetached(program, request.restartArguments, layout.current)) {
         log << "Cannot start " << utf8Text(program) << '\n';
@@ -62,7 +67,7 @@ int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream 
     const auto fail = [&](const std::string &reason) {
         log << "Update failed: " << reason << '\n';
         if (request.restart)
-            startApplication(*layout, layout->manifest, request, log);
+            startApplication(*layout, layout->manifest, request, Outcome::Failed, log);
         return 1;
     };
 
@@ -106,7 +111,7 @@ int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream 
         return fail("the new release could not be moved into place");
 
     log << "Installed " << manifest.versionText << '\n';
-    if (request.restart && !startApplication(*layout, manifest, request, log))
+    if (request.restart && !startApplication(*layout, manifest, request, Outcome::Installed, log))
         return 1;
     return 0;
 }
