@@ -17,6 +17,12 @@ namespace {
 
 constexpr std::string_view SymlinkSuffix = ".__symlink";
 
+// A package unpacks to at most this many times its own size, whatever its entries' headers
+// claim: a release's files shrink to a third or so, a zip bomb to a thousandth.
+constexpr std::uint64_t MaximumExpansion = 20;
+// What is read into memory (the manifest, a link's target) is small.
+constexpr std::size_t MaximumReadBytes = 1024 * 1024;
+
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -92,17 +98,6 @@ std::optional<std::string> applicationRelativeName(const std::string &name)
     return name.substr(slash + 1);
 }
 
-void writeBytes(const fs::path &target, const std::string &bytes)
-{
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw UpdateError("Cannot write " + utf8Text(target));
-}
-
 bool isWithin(const fs::path &path, const fs::path &folder)
 {
     const fs::path relative = path.lexically_relative(folder);
@@ -166,6 +161,10 @@ PackageArchive::PackageArchive(const fs::path &file) : m_file(file)
     functions.zseek64_file = seekFile;
     functions.zclose_file = closeFile;
     functions.zerror_file = errorFile;
+    std::error_code sizeError;
+    m_unpackBudget = fs::file_size(file, sizeError) * MaximumExpansion;
+    if (sizeError)
+        throw UpdateError("Not a readable package: " + utf8Text(file));
     m_zip = unzOpen2_64(&m_file, &functions);
     if (!m_zip)
         throw UpdateError("Not a readable package: " + utf8Text(file));
@@ -194,28 +193,68 @@ PackageArchive::~PackageArchive()
         unzClose(m_zip);
 }
 
-std::optional<std::string> PackageArchive::read(const std::string &name)
+std::optional<std::size_t> PackageArchive::indexOf(const std::string &name) const
 {
-    // Found by its place in the directory: minizip's own look-up by name stops at 255 bytes.
     const auto found = std::find(m_names.begin(), m_names.end(), name);
     if (found == m_names.end())
         return std::nullopt;
-    const Position &at = m_positions[static_cast<std::size_t>(found - m_names.begin())];
-    unz64_file_pos position{at.directoryOffset, at.index};
-    unz_file_info64 info{};
-    if (unzGoToFilePos64(m_zip, &position) != UNZ_OK
-        || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-        || unzOpenCurrentFile(m_zip) != UNZ_OK)
+    return static_cast<std::size_t>(found - m_names.begin());
+}
+
+void PackageArchive::readEntry(std::size_t index, const std::function<void(const char *, std::size_t)> &sink)
+{
+    // Found by its place in the directory: minizip's own look-up by name stops at 255 bytes.
+    const std::string &name = m_names[index];
+    unz64_file_pos position{m_positions[index].directoryOffset, m_positions[index].index};
+    if (unzGoToFilePos64(m_zip, &position) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
         throw UpdateError("Cannot open package entry " + name);
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 1u << 30)));
     char buffer[64 * 1024];
     int count = 0;
-    while ((count = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    try {
+        while ((count = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
+            const auto size = static_cast<std::size_t>(count);
+            if (size > m_unpackBudget)
+                throw UpdateError("The package unpacks to more than " + std::to_string(MaximumExpansion)
+                                  + " times its size: " + utf8Text(m_file));
+            m_unpackBudget -= size;
+            sink(buffer, size);
+        }
+    } catch (...) {
+        unzCloseCurrentFile(m_zip);
+        throw;
+    }
     const int closed = unzCloseCurrentFile(m_zip);
     if (count < 0 || closed != UNZ_OK)
         throw UpdateError("Damaged package entry " + name);
+}
+
+void PackageArchive::writeEntry(std::size_t index, const fs::path &target)
+{
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw UpdateError("Cannot write " + utf8Text(target));
+    readEntry(index, [&](const char *bytes, std::size_t size) {
+        if (!out.write(bytes, static_cast<std::streamsize>(size)))
+            throw UpdateError("Cannot write " + utf8Text(target));
+    });
+    out.close();
+    if (!out)
+        throw UpdateError("Cannot write " + utf8Text(target));
+}
+
+std::optional<std::string> PackageArchive::read(const std::string &name)
+{
+    const auto index = indexOf(name);
+    if (!index)
+        return std::nullopt;
+    std::string bytes;
+    readEntry(*index, [&](const char *chunk, std::size_t size) {
+        if (bytes.size() + size > MaximumReadBytes)
+            throw UpdateError("Package entry " + name + " is too large");
+        bytes.append(chunk, size);
+    });
     return bytes;
 }
 
@@ -232,10 +271,25 @@ std::optional<PackageManifest> PackageArchive::manifest()
 
 bool PackageArchive::extractEntry(const std::string &name, const fs::path &target)
 {
-    const auto bytes = read(name);
-    if (!bytes)
+    const auto index = indexOf(name);
+    if (!index)
         return false;
-    writeBytes(target, *bytes);
+    // Written beside the target and moved over it whole: the target may be a file in use.
+    fs::path partial = target;
+    partial += ".partial";
+    std::error_code error;
+    try {
+        writeEntry(*index, partial);
+    } catch (const UpdateError &) {
+        fs::remove(partial, error);
+        throw;
+    }
+    fs::rename(partial, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw UpdateError("Cannot replace " + utf8Text(target) + ": " + error.message());
+    }
     return true;
 }
 
@@ -246,9 +300,9 @@ void PackageArchive::extractApplication(const fs::path &folder)
     if (error)
         throw UpdateError("Cannot make " + utf8Text(folder) + ": " + error.message());
 
-    for (const auto &name : m_names) {
-        if (name.find('/') == std::string::npos && endsWith(name, ".nuspec")) {
-            extractEntry(name, folder / "sq.version");
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].find('/') == std::string::npos && endsWith(m_names[i], ".nuspec")) {
+            writeEntry(i, folder / "sq.version");
             break;
         }
     }
@@ -272,7 +326,7 @@ void PackageArchive::extractApplication(const fs::path &folder)
             continue;
         }
         const fs::path target = folder / *relative;
-        extractEntry(name, target);
+        writeEntry(i, target);
         if (m_modes[i] != 0)
             fs::permissions(target, static_cast<fs::perms>(m_modes[i]), error);
     }

@@ -146,6 +146,15 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
                         {"lib/app/TamSel.exe", {PackageBuilder::readFile(FAKE_APP_EXECUTABLE), 0755}}});
              return file;
          }},
+        {"zip bomb",
+         [](RealInstall &install) {
+             // 32 MiB of zeros deflate to some 32 KiB.
+             const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+             PackageBuilder::writeZip(file, {{"TamSel.nuspec", {PackageBuilder::manifestXml("TamSel", "1.1.0", "TamSel.exe")}},
+                                             {"lib/app/TamSel.exe", {"program", 0755}},
+                                             {"lib/app/zeros.bin", {std::string(32 << 20, '\0')}}});
+             return file;
+         }},
         {"not a zip",
          [](RealInstall &install) {
              const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
