@@ -149,6 +149,7 @@ void makeLinks(const fs::path &folder, std::vector<std::pair<fs::path, std::stri
         pending = std::move(later);
     }
 }
+
 } // namespace
 
 PackageArchive::PackageArchive(const fs::path &file) : m_file(file)
