@@ -13,8 +13,9 @@
 namespace Platform {
 
 // A machine-wide named lock that admits one holder; the system frees it when its holder dies.
-// Windows: a named mutex (a "Global\" name reaches every session). Linux: an flock'ed file
-// named after it in the temporary folder.
+// Windows: a named mutex (a "Global\" name reaches every session). Elsewhere: an flock'ed file
+// named after it in this user's private runtime folder (so one holder per user), which must
+// be this user's own.
 class SingleInstanceLock {
 public:
     virtual ~SingleInstanceLock() = default;
@@ -25,8 +26,25 @@ public:
 };
 
 // Creates the lock asking for initial ownership, or opens it when another process has it.
-// Returns nothing when the system refuses both (for example, access denied).
+// Returns nothing when the system refuses both (for example, access denied, or on Linux a lock
+// file that belongs to another user or no private runtime folder).
 std::unique_ptr<SingleInstanceLock> acquireSingleInstanceLock(const std::string &name);
+
+// Outside Windows, where named objects are files: a folder only this user can reach, for this
+// user's sockets and locks. $XDG_RUNTIME_DIR when it is this user's own and closed to others,
+// else "<temporary folder>/CorvaneTamSel-<uid>", made with mode 0700. A folder that belongs to
+// another user, or is a link, is never used: then the text is empty. Windows: always empty.
+std::string privateRuntimeFolder();
+
+// The name under which this user's local server (Qt's QLocalServer, QLocalSocket) called
+// `pipeName` listens: on Windows the pipe name itself; elsewhere the socket's path in the
+// private runtime folder, or an empty text when there is none.
+std::string localServerName(const std::string &pipeName);
+
+// Whether what sits at `serverName` (from localServerName) is this user's own: outside Windows,
+// a file (a listening socket, or what a crashed server left) owned by this user; a missing one
+// is not. Always true on Windows, where pipe names are no files.
+bool isOwnLocalServer(const std::string &serverName);
 
 enum class KnownFolder {
     RoamingAppData, // Windows %APPDATA%; Linux $XDG_CONFIG_HOME or ~/.config

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The sending side of the hand-over between instances: one line of text over the local pipe
-// on which a running instance listens while a WeChat sign-in is pending.
+// on which a running instance listens while a WeChat sign-in is pending (outside Windows, a
+// socket in this user's private runtime folder; see InstancePipeServer).
 namespace InstanceHandOver {
 
 inline constexpr const char *PipeName = "CorvaneTamSel_Instance_Pipe";

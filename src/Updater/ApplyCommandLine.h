@@ -26,4 +26,10 @@ struct ApplyRequest {
     static std::optional<ApplyRequest> parse(const std::vector<std::string> &arguments);
 };
 
+// The helper starts the program again with these set in its environment: "VELOPACK_RESTART"
+// after every apply (as the installer's updater does), and "TAMSEL_UPDATE_FAILED" as well when
+// the release could not be installed and the old one is started again.
+inline constexpr const char *RestartedVariable = "VELOPACK_RESTART";
+inline constexpr const char *UpdateFailedVariable = "TAMSEL_UPDATE_FAILED";
+
 } // namespace Updater

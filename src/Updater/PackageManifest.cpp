@@ -1,5 +1,6 @@
 #include "PackageManifest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -121,6 +122,17 @@ std::map<std::string, std::string> metadataElements(std::string_view xml)
     return elements;
 }
 
+// The updater starts the program the manifest names, so it must be one file in the
+// application folder itself: no folder part, no drive, no stream name, no "..".
+bool isBareFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
 } // namespace
 
 std::optional<PackageManifest> PackageManifest::parse(std::string_view xml)
@@ -131,7 +143,7 @@ std::optional<PackageManifest> PackageManifest::parse(std::string_view xml)
     manifest.versionText = elements["version"];
     manifest.title = elements["title"];
     manifest.channel = elements["channel"];
-    manifest.mainExe = elements["mainExe"];
+    manifest.mainExe = isBareFileName(elements["mainExe"]) ? elements["mainExe"] : std::string();
     const auto version = SemanticVersion::parse(manifest.versionText);
     if (manifest.id.empty() || !version)
         return std::nullopt;

@@ -16,6 +16,8 @@ struct PackageManifest {
     SemanticVersion version;
     std::string title;
     std::string channel;
+    // The program to start: a bare file name in the application folder, or empty when the
+    // manifest names none or names anything else.
     std::string mainExe;
 
     // Nothing when the text has no <metadata> with an id and a strictly parsable version.

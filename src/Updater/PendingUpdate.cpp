@@ -2,6 +2,7 @@
 
 #include "ApplyCommandLine.h"
 #include "PackageArchive.h"
+#include "PackagesLock.h"
 #include "PathText.h"
 #include "UpdateErrors.h"
 
@@ -12,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace Updater {
 namespace {
+
+bool updateFailed = false;
 
 // Whether the variable was set (to anything but blanks); it is removed either way, so programs
 // this one starts do not inherit it.
@@ -48,6 +51,8 @@ void removeOtherPackages(const InstalledLayout &layout, const std::optional<Loca
 
 } // namespace
 
+bool startedAfterFailedUpdate() { return updateFailed; }
+
 ProcessId startUpdateHelper(const InstalledLayout &layout, const fs::path &package,
                             const std::vector<std::string> &restartArguments)
 {
@@ -75,7 +80,13 @@ std::optional<int> runPendingUpdate(const InstalledLayout &layout, const std::ve
                                     const LogLine &log)
 {
     takeFlag("VELOPACK_FIRSTRUN");
-    const bool restarted = takeFlag("VELOPACK_RESTART");
+    const bool restarted = takeFlag(RestartedVariable);
+    updateFailed = takeFlag(UpdateFailedVariable) && restarted;
+    std::error_code error;
+    if (fs::exists(scratchFolder(layout.root), error)) {
+        if (const auto lock = PackagesLock::tryAcquire(layout.packages))
+            recoverInterruptedSwap(layout.root, log);
+    }
     const auto newest = newestLocalFullPackage(layout.packages);
     if (newest && newest->manifest.version > layout.manifest.version) {
         if (restarted) {

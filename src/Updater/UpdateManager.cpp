@@ -29,6 +29,7 @@ constexpr int StallTimeoutMs = 60 * 1000;
 constexpr int LockAttempts = 10;
 constexpr auto LockRetryDelay = std::chrono::milliseconds(500);
 constexpr auto HelperStartupCheck = std::chrono::milliseconds(500);
+constexpr qint64 DownloadBufferBytes = 1024 * 1024;
 
 QString osName()
 {
@@ -104,20 +105,39 @@ QString failureOf(QNetworkReply *reply)
 // Hosts that serve only lower-case paths still answer the second try.
 QUrl lowerCased(const QUrl &url) { return QUrl(url.toString().toLower()); }
 
-// Streams one GET into `file`, hashing as the bytes arrive. Empty text on success.
-QCoro::Task<QString> downloadInto(QNetworkAccessManager &network, const QUrl &url, QFile &file,
-                                  QCryptographicHash &sha256, QCryptographicHash &sha1)
+struct DownloadOutcome {
+    QString failure; // empty on success
+    bool tooLarge = false;
+};
+
+// Streams one GET into `file`, hashing as the bytes arrive, and stops as soon as more than
+// `declaredSize` bytes have come: a host cannot make us write more than the feed lists.
+QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager &network, const QUrl &url, QFile &file,
+                                          std::uint64_t declaredSize, QCryptographicHash &sha256,
+                                          QCryptographicHash &sha1)
 {
     if (!isAllowedUpdateAddress(url))
-        co_return QStringLiteral("Refusing to download over an insecure address: ") + url.toString();
+        co_return DownloadOutcome{QStringLiteral("Refusing to download over an insecure address: ") + url.toString()};
     std::unique_ptr<QNetworkReply> reply(network.get(requestFor(url)));
+    // What the network has delivered and nobody has read yet stays small too.
+    reply->setReadBufferSize(DownloadBufferBytes);
     guardRedirects(reply.get());
     bool writeFailed = false;
+    bool tooLarge = false;
+    std::uint64_t received = 0;
     QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&, raw = reply.get()] {
+        if (writeFailed || tooLarge)
+            return;
         const QByteArray chunk = raw->readAll();
+        received += static_cast<std::uint64_t>(chunk.size());
+        if (received > declaredSize) {
+            tooLarge = true;
+            raw->abort();
+            return;
+        }
         sha256.addData(chunk);
         sha1.addData(chunk);
-        if (file.write(chunk) != chunk.size() && !writeFailed) {
+        if (file.write(chunk) != chunk.size()) {
             writeFailed = true;
             raw->abort();
         }
@@ -125,9 +145,11 @@ QCoro::Task<QString> downloadInto(QNetworkAccessManager &network, const QUrl &ur
     co_await qCoro(reply.get()).waitForFinished();
     if (reply->bytesAvailable() > 0)
         emit reply->readyRead();
+    if (tooLarge)
+        co_return DownloadOutcome{url.toString() + QStringLiteral(": more than the listed %1 bytes").arg(declaredSize), true};
     if (writeFailed)
-        co_return QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
-    co_return failureOf(reply.get());
+        co_return DownloadOutcome{QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString()};
+    co_return DownloadOutcome{failureOf(reply.get())};
 }
 
 QString hexOf(const fs::path &file, QCryptographicHash::Algorithm algorithm)
@@ -153,6 +175,19 @@ bool checksumMatches(std::uint64_t size, std::uint64_t expectedSize, const QStri
     if (!asset.sha256.empty())
         return hashMatches(sha256Hex, asset.sha256);
     return hashMatches(sha1Hex, asset.sha1);
+}
+
+// A package whose checksum the feed vouches for can still be one the helper cannot install
+// (not a package at all, or another release than listed); handing it over would end the
+// program for nothing, and the next run would fetch it again.
+void requireListedRelease(const fs::path &file, const ReleaseAsset &asset)
+{
+    const auto manifest = readPackageManifest(file);
+    if (!manifest)
+        throw UpdateError("The package " + asset.fileName + " is not a readable release package");
+    if (manifest->version != asset.version)
+        throw UpdateError("The package " + asset.fileName + " holds release " + manifest->versionText
+                          + ", not the listed " + asset.versionText);
 }
 
 QCoro::Task<std::unique_ptr<PackagesLock>> acquireLock(const fs::path &packages)
@@ -293,9 +328,15 @@ QCoro::Task<> UpdateManager::DownloadUpdatesAsync(const ReleaseAsset &asset)
             throw UpdateError("Cannot write " + utf8Text(partial));
         QCryptographicHash sha256(QCryptographicHash::Sha256);
         QCryptographicHash sha1(QCryptographicHash::Sha1);
-        const QString failure = co_await downloadInto(m_network, attempt, file, sha256, sha1);
+        const DownloadOutcome outcome = co_await downloadInto(m_network, attempt, file, asset.size, sha256, sha1);
+        const QString &failure = outcome.failure;
         const auto written = static_cast<std::uint64_t>(file.size());
         file.close();
+        if (outcome.tooLarge) {
+            fs::remove(partial, error);
+            throw ChecksumError("The downloaded package " + asset.fileName + " is larger than the feed lists: "
+                                + failure.toStdString());
+        }
         if (!failure.isEmpty()) {
             if (firstFailure.isEmpty())
                 firstFailure = failure;
@@ -312,6 +353,12 @@ QCoro::Task<> UpdateManager::DownloadUpdatesAsync(const ReleaseAsset &asset)
     if (!downloaded) {
         fs::remove(partial, error);
         throw UpdateError(firstFailure.toStdString());
+    }
+    try {
+        requireListedRelease(partial, asset);
+    } catch (const UpdateError &) {
+        fs::remove(partial, error);
+        throw;
     }
     fs::rename(partial, target, error);
     if (error)
@@ -339,6 +386,7 @@ QCoro::Task<> UpdateManager::DownloadUpdatesAsync(const ReleaseAsset &asset)
 QCoro::Task<> UpdateManager::StartApplyAndRestart(const ReleaseAsset &asset)
 {
     requireInstalled();
+    requireListedRelease(packagePath(asset), asset);
     const ProcessId helper = startUpdateHelper(*m_layout, packagePath(asset), {});
     QTimer timer;
     timer.setSingleShot(true);

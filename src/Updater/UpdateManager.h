@@ -30,14 +30,16 @@ public:
     // request when this copy is not installed, UpdateError for anything else.
     QCoro::Task<std::optional<ReleaseAsset>> CheckForUpdatesAsync();
 
-    // Downloads the release's full package into packages/ and verifies its size and checksum
-    // before it counts as downloaded; then removes the other packages there. Throws
-    // NotInstalledError, ChecksumError or UpdateError.
+    // Downloads the release's full package into packages/ and verifies its size and checksum,
+    // then that it is a readable package of the listed release, before it counts as
+    // downloaded; then removes the other packages there. Throws NotInstalledError,
+    // ChecksumError or UpdateError.
     QCoro::Task<> DownloadUpdatesAsync(const ReleaseAsset &asset);
 
-    // Starts the update helper on the downloaded package, told to wait for this process, install
-    // and start the program again; then the caller ends this process. Throws UpdateError when the
-    // helper cannot be started or ends within half a second (it would not be installing).
+    // Starts the update helper on the downloaded package (once more checked to be the listed
+    // release), told to wait for this process, install and start the program again; then the
+    // caller ends this process. Throws UpdateError when the package is not the listed release,
+    // or the helper cannot be started or ends within half a second (it would not be installing).
     QCoro::Task<> StartApplyAndRestart(const ReleaseAsset &asset);
 
     // The index address with the query the feed host may use to tell clients apart.

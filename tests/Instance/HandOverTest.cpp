@@ -1,17 +1,24 @@
 // A later instance of TamSel hands its arguments to the running one. Every process of a test
-// gets its own temporary folder (the lock file and the pipe live there) and its own home (the
-// log lands there), so tests neither see each other nor a client running on this machine.
+// gets its own runtime folder (the lock file and the pipe live there), temporary folder and
+// home (the log lands there), so tests neither see each other nor a client running on this
+// machine.
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +30,8 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath("tmp")));
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath("home")));
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+        ASSERT_TRUE(QFile::setPermissions(m_dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void TearDown() override
@@ -37,6 +46,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", m_dir.filePath("tmp"));
+        env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
         env.insert("HOME", m_dir.filePath("home"));
         env.insert("XDG_DATA_HOME", m_dir.filePath("home/.local/share"));
         env.remove("XDG_CONFIG_HOME");
@@ -239,6 +249,52 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     // The listener is still there for the next one.
     EXPECT_EQ(runTamSel({link}).exitCode, 0);
     EXPECT_EQ(reported(holder, "line ", 4).value(3), link.toUtf8());
+}
+
+// Whether anybody connected to `server`, once every process that might have has ended.
+bool wasConnectedTo(QLocalServer &server)
+{
+    QCoreApplication::processEvents();
+    return server.hasPendingConnections() || server.waitForNewConnection(0);
+}
+
+// Another user of the computer can make files in the shared temporary folder before this
+// user's client starts; the client's lock and pipe are elsewhere.
+TEST_F(HandOverTest, ALockAndPipePlantedInTheSharedTemporaryFolderAreNeverUsed)
+{
+    const QByteArray lockPath = QFile::encodeName(m_dir.filePath("tmp/Global_TamSel.SingleInstance.lock"));
+    const int planted = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(::flock(planted, LOCK_EX | LOCK_NB), 0);
+    QLocalServer plantedPipe;
+    ASSERT_TRUE(plantedPipe.listen(m_dir.filePath("tmp/CorvaneTamSel_Instance_Pipe")));
+
+    QProcess *holder = startHolder("raw");
+    EXPECT_TRUE(output(holder).startsWith("first\n")) << output(holder).constData();
+    EXPECT_EQ(runTamSel({link}).exitCode, 0);
+    EXPECT_EQ(reported(holder, "raw ", 1), QList<QByteArray>{link.toUtf8() + "\r\n"});
+    EXPECT_FALSE(wasConnectedTo(plantedPipe));
+    ::close(planted);
+}
+
+// In this user's own folder only root could put anything of another user's; refused all the same.
+TEST_F(HandOverTest, ALockOrPipeOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root to be made";
+    startHolder("hold");
+    QLocalServer foreign;
+    ASSERT_TRUE(foreign.listen(m_dir.filePath("run/CorvaneTamSel_Instance_Pipe")));
+    ASSERT_EQ(::lchown(QFile::encodeName(foreign.fullServerName()).constData(), 65534, 65534), 0);
+    EXPECT_EQ(runTamSel({link}).exitCode, 0);
+    EXPECT_FALSE(wasConnectedTo(foreign));
+
+    TearDown();
+    m_holders.clear();
+    ASSERT_EQ(::chown(QFile::encodeName(m_dir.filePath("run/Global_TamSel.SingleInstance.lock")).constData(), 65534, 65534), 0);
+    EXPECT_EQ(runTamSel({link}).exitCode, 1); // neither first nor second: nothing runs
+    EXPECT_TRUE(logText().contains("The single-instance lock can be neither created nor opened")) << logText().constData();
+    EXPECT_FALSE(wasConnectedTo(foreign));
 }
 
 } // namespace

@@ -58,8 +58,9 @@ int main(int argc, char **argv)
                 });
             }
         });
-        QLocalServer::removeServer(QString::fromLatin1(InstancePipeServer::DefaultPipeName));
-        if (!raw.listen(QString::fromLatin1(InstancePipeServer::DefaultPipeName)))
+        const QString name = server.serverName();
+        QLocalServer::removeServer(name);
+        if (!raw.listen(name))
             return 3;
         report("listening");
     }

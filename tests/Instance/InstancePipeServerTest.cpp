@@ -10,6 +10,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <unistd.h>
+
 namespace {
 
 class InstancePipeServerTest : public ::testing::Test {
@@ -32,7 +34,7 @@ protected:
     QLocalSocket *send(const QByteArray &bytes, bool close = true)
     {
         QLocalSocket *client = m_clients.emplace_back(std::make_unique<QLocalSocket>()).get();
-        client->connectToServer(m_name);
+        client->connectToServer(m_server.serverName());
         EXPECT_TRUE(client->waitForConnected(10000));
         client->write(bytes);
         if (close)
@@ -111,7 +113,7 @@ TEST_F(InstancePipeServerTest, StopLeavesNoListenerAndStartListensAgain)
     m_server.stop();
     EXPECT_FALSE(m_server.isListening());
     QLocalSocket client;
-    client.connectToServer(m_name);
+    client.connectToServer(m_server.serverName());
     EXPECT_FALSE(client.waitForConnected(200));
 
     m_server.start();
@@ -131,7 +133,7 @@ TEST_F(InstancePipeServerTest, TakesOverTheNameOfACrashedListenerButNeverOfALive
     m_server.stop();
     QLocalServer leftover;
     leftover.setSocketOptions(QLocalServer::NoOptions);
-    ASSERT_TRUE(leftover.listen(m_name));
+    ASSERT_TRUE(leftover.listen(m_server.serverName()));
     const QString path = leftover.fullServerName();
     leftover.close(); // removes the file ...
     QFile(path).open(QIODevice::WriteOnly); // ... so put a dead one there
@@ -142,6 +144,23 @@ TEST_F(InstancePipeServerTest, TakesOverTheNameOfACrashedListenerButNeverOfALive
     ASSERT_TRUE(third.isListening());
     send("after crash\n");
     EXPECT_TRUE(TestSupport::runUntil([&] { return lines == QStringList{"after crash"}; }, 10000));
+}
+
+TEST_F(InstancePipeServerTest, NeverTakesOverWhatAnotherUserLeftInItsPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root to be made";
+    const QString name = uniqueName();
+    InstancePipeServer server{name};
+    QFile leftover(server.serverName());
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    ASSERT_EQ(::chown(QFile::encodeName(leftover.fileName()).constData(), 65534, 65534), 0);
+    server.start();
+    EXPECT_FALSE(server.isListening());
+    EXPECT_TRUE(leftover.exists());
+    server.stop();
+    leftover.remove();
 }
 
 } // namespace

@@ -234,6 +234,88 @@ TEST_F(ElevatedStartTest, NoElevatorIsAFailureWithTheSystemsReason)
     const auto opened = Platform::openInShell("/tmp");
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->code, ENOENT);
+
+// Sockets and locks of this user go where no other user can put anything first.
+class PrivateRuntimeFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+            m_saved.emplace_back(name, environment(name));
+        m_scratch = fs::temp_directory_path() / ("tamsel-runtime-" + std::to_string(::getpid()));
+        fs::create_directories(m_scratch / "tmp");
+        setEnvironment("TMPDIR", (m_scratch / "tmp").string());
+    }
+    void TearDown() override
+    {
+        for (const auto &[name, value] : m_saved)
+            setEnvironment(name.c_str(), value);
+        fs::remove_all(m_scratch);
+    }
+
+    fs::path folder(const std::string &name, fs::perms perms) const
+    {
+        const fs::path path = m_scratch / name;
+        fs::create_directories(path);
+        fs::permissions(path, perms);
+        return path;
+    }
+    std::string fallback() const { return (m_scratch / "tmp" / ("CorvaneTamSel-" + std::to_string(::geteuid()))).string(); }
+
+    fs::path m_scratch;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(PrivateRuntimeFolderTest, UsesTheRuntimeFolderOnlyWhenItIsThisUsersAlone)
+{
+    const fs::path own = folder("run", fs::perms::owner_all);
+    setEnvironment("XDG_RUNTIME_DIR", own.string());
+    EXPECT_EQ(Platform::privateRuntimeFolder(), own.string());
+    EXPECT_EQ(Platform::localServerName("CorvaneTamSel_Instance_Pipe"), own.string() + "/CorvaneTamSel_Instance_Pipe");
+
+    for (const std::string &unfit : {folder("open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                                                        | fs::perms::others_read | fs::perms::others_exec)
+                                         .string(),
+                                     std::string("relative/run"), std::string()}) {
+        setEnvironment("XDG_RUNTIME_DIR", unfit);
+        EXPECT_EQ(Platform::privateRuntimeFolder(), fallback()) << unfit;
+        EXPECT_EQ(fs::status(fallback()).permissions() & fs::perms::all, fs::perms::owner_all) << unfit;
+    }
+}
+
+TEST_F(PrivateRuntimeFolderTest, ClosesItsOwnFolderAndRefusesOneItDoesNotOwn)
+{
+    setEnvironment("XDG_RUNTIME_DIR", "");
+    fs::create_directories(fallback());
+    fs::permissions(fallback(), fs::perms::all);
+    EXPECT_EQ(Platform::privateRuntimeFolder(), fallback());
+    EXPECT_EQ(fs::status(fallback()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A link in its place (made by someone else, pointing anywhere) is no folder of ours.
+    fs::remove(fallback());
+    fs::create_directory_symlink(folder("elsewhere", fs::perms::owner_all), fallback());
+    EXPECT_EQ(Platform::privateRuntimeFolder(), "");
+    EXPECT_EQ(Platform::localServerName("CorvaneTamSel_Instance_Pipe"), "");
+    EXPECT_EQ(Platform::acquireSingleInstanceLock(uniqueLockName()), nullptr);
+    fs::remove(fallback());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's folder and lock need root to be made";
+    fs::create_directories(fallback());
+    fs::permissions(fallback(), fs::perms::owner_all);
+    ASSERT_EQ(::chown(fallback().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Platform::privateRuntimeFolder(), "");
+    EXPECT_EQ(Platform::acquireSingleInstanceLock(uniqueLockName()), nullptr);
+    fs::remove(fallback());
+
+    // In a folder of ours, a lock file of someone else's is refused too.
+    const std::string name = uniqueLockName();
+    ASSERT_NE(Platform::acquireSingleInstanceLock(name), nullptr);
+    std::string lockFile = name;
+    for (char &c : lockFile)
+        c = c == '\\' ? '_' : c;
+    ASSERT_EQ(::chown((fallback() + "/" + lockFile + ".lock").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Platform::acquireSingleInstanceLock(name), nullptr);
 }
 
 #endif

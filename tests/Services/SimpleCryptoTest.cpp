@@ -165,6 +165,25 @@ TEST(KeyFile, ExistingContentIsUsedWhateverItsLength)
     EXPECT_EQ(SimpleCrypto::LoadOrCreateKey(), QByteArray("short"));
 }
 
+TEST(KeyFile, IsReadNoFurtherThanAKeyReaches)
+{
+    TempRoaming roaming;
+    QDir().mkpath(roaming.path() + "/TamSel");
+    const QString path = SimpleCrypto::KeyFilePath();
+
+    // A link to an endless device: refused at once, not read until memory runs out.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    EXPECT_THROW(SimpleCrypto::LoadOrCreateKey(), SimpleCrypto::Error);
+    ASSERT_TRUE(QFile::remove(path));
+
+    // Longer than any key: no key, without reading it whole.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1024 * 1024, 'k'));
+    file.close();
+    EXPECT_THROW(SimpleCrypto::LoadOrCreateKey(), SimpleCrypto::Error);
+}
+
 // Runs in a child process only: the process key is loaded once, so each key file needs a
 // process of its own.
 TEST(ProcessKeyProbe, Run)

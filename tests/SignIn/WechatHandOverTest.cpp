@@ -5,6 +5,7 @@
 #include <Platform.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -13,18 +14,23 @@ class WechatHandOver : public SignInDialog {
 protected:
     WechatHandOver()
     {
-        // The single-instance lock and the pipe live in the temporary folder: a private one
-        // keeps this test away from a client running on this machine.
+        // The single-instance lock and the pipe live in the user's runtime folder: a private
+        // one keeps this test away from a client running on this machine.
         QDir().mkpath(processDir.filePath("tmp"));
         QDir().mkpath(processDir.filePath("home"));
+        QDir().mkpath(processDir.filePath("run"));
+        QFile::setPermissions(processDir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         previousTmp = qgetenv("TMPDIR");
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", processDir.filePath("tmp").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", processDir.filePath("run").toUtf8());
         environment.pipeName = QStringLiteral("CorvaneTamSel_Instance_Pipe");
     }
     ~WechatHandOver() override
     {
         dropDialog();
         qputenv("TMPDIR", previousTmp);
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
     }
 
     // Starts TamSel with `argument` and waits for it to end; its exit code.
@@ -33,6 +39,7 @@ protected:
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", processDir.filePath("tmp"));
+        env.insert("XDG_RUNTIME_DIR", processDir.filePath("run"));
         env.insert("HOME", processDir.filePath("home"));
         env.insert("XDG_DATA_HOME", processDir.filePath("home/.local/share"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -45,6 +52,7 @@ protected:
 
     QTemporaryDir processDir;
     QByteArray previousTmp;
+    QByteArray previousRuntime;
 };
 
 TEST_F(WechatHandOver, LinkFromASecondStartSignsIn)

@@ -5,6 +5,8 @@
 
 #include "BuildSettings.h"
 
+#include <Platform.h>
+
 #include <QLocalSocket>
 
 namespace {
@@ -38,7 +40,7 @@ protected:
     bool sendOverPipe(const QByteArray &bytes)
     {
         QLocalSocket socket;
-        socket.connectToServer(environment.pipeName);
+        socket.connectToServer(QString::fromStdString(Platform::localServerName(environment.pipeName.toStdString())));
         if (!socket.waitForConnected(1000))
             return false;
         socket.write(bytes);

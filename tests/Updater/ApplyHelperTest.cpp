@@ -1,6 +1,7 @@
 #include "PackageBuilder.h"
 #include "PackagesLock.h"
 #include "ProcessControl.h"
+#include "ReleaseSwap.h"
 #include "TestSupport.h"
 #include "UpdateFixture.h"
 
@@ -62,7 +63,11 @@ struct RealInstall : UpdateFixture {
 TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsIt)
 {
     RealInstall install;
-    const fs::path package = install.package("1.1.0", {{"data/notes.txt", {"notes"}}, {"latest.txt.__symlink", {"data/notes.txt"}},
+    // Longer than 255 bytes in all, as deep folders make.
+    const std::string deepName = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') + ".txt";
+    const fs::path package = install.package("1.1.0", {{deepName, {"deep"}}, {"data/notes.txt", {"notes"}}, {"latest.txt.__symlink", {"data/notes.txt"}},
+                                                        // a link to a link that comes later, and one to a folder
+                                                        {"a-link.__symlink", {"latest.txt"}}, {"docs.__symlink", {"data/"}},
                                                         {"Squirrel.exe", {"updater"}}, {"TamSel_ExecutionStub.exe", {"stub"}}});
 
     // The "application" the helper waits for: a real process that ends a moment later.
@@ -88,6 +93,9 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
     EXPECT_EQ(PackageBuilder::readFile(current / "data" / "notes.txt"), "notes");
     EXPECT_TRUE(fs::is_symlink(current / "latest.txt"));
     EXPECT_EQ(PackageBuilder::readFile(current / "latest.txt"), "notes");
+    EXPECT_EQ(PackageBuilder::readFile(current / "a-link"), "notes");
+    EXPECT_EQ(PackageBuilder::readFile(current / "docs" / "notes.txt"), "notes");
+    EXPECT_EQ(PackageBuilder::readFile(current / deepName), "deep");
     EXPECT_FALSE(fs::exists(current / "old-only.txt")); // a whole new folder, not a merge
     EXPECT_FALSE(fs::exists(current / "Squirrel.exe"));
     EXPECT_FALSE(fs::exists(current / "TamSel_ExecutionStub.exe"));
@@ -121,6 +129,32 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
          [](RealInstall &install) { return install.package("1.1.0", {{"../../escaped.txt", {"x"}}}); }},
         {"link pointing out of the folder",
          [](RealInstall &install) { return install.package("1.1.0", {{"out.__symlink", {"../../.."}}}); }},
+        {"links that climb out only on disk",
+         [](RealInstall &install) {
+             return install.package("1.1.0", {{"s.__symlink", {"./"}}, {"up.__symlink", {"s/s/s/s/../../../../"}}});
+         }},
+        {"link to nothing", [](RealInstall &install) { return install.package("1.1.0", {{"gone.__symlink", {"missing.txt"}}}); }},
+        {"entry name of 4096 bytes",
+         [](RealInstall &install) { return install.package("1.1.0", {{std::string(4096 - 8, 'n'), {"x"}}}); }},
+        {"program named outside the folder",
+         [](RealInstall &install) {
+             // Where the staged release's "../../../outside.txt" lands: the root of the copy.
+             PackageBuilder::writeFile(install.root / "outside.txt", "#!/bin/sh\ntouch \"$0.ran\"\n");
+             const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+             PackageBuilder::writeZip(
+                 file, {{"TamSel.nuspec", {PackageBuilder::manifestXml("TamSel", "1.1.0", "../../../outside.txt")}},
+                        {"lib/app/TamSel.exe", {PackageBuilder::readFile(FAKE_APP_EXECUTABLE), 0755}}});
+             return file;
+         }},
+        {"zip bomb",
+         [](RealInstall &install) {
+             // 32 MiB of zeros deflate to some 32 KiB.
+             const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+             PackageBuilder::writeZip(file, {{"TamSel.nuspec", {PackageBuilder::manifestXml("TamSel", "1.1.0", "TamSel.exe")}},
+                                             {"lib/app/TamSel.exe", {"program", 0755}},
+                                             {"lib/app/zeros.bin", {std::string(32 << 20, '\0')}}});
+             return file;
+         }},
         {"not a zip",
          [](RealInstall &install) {
              const fs::path file = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
@@ -145,9 +179,40 @@ TEST(ApplyHelperTest, LeavesTheInstalledReleaseWholeWhenThePackageIsBad)
         EXPECT_FALSE(fs::exists(install.root / "escaped.txt")) << c.what;
         EXPECT_FALSE(fs::exists(install.temp.path().toStdString() + "/escaped.txt")) << c.what;
         EXPECT_FALSE(install.scratchLeft()) << c.what;
+        if (fs::exists(install.root / "outside.txt")) {
+            EXPECT_EQ(fs::status(install.root / "outside.txt").permissions() & fs::perms::owner_exec, fs::perms::none) << c.what;
+        }
         // The old release is started again, as asked.
         EXPECT_EQ(install.report(), "1.0.0|true|x\n") << c.what;
     }
+}
+
+// What a helper ended between its two renames leaves: current/ set aside, a staged release
+// beside it, no current/ at all.
+TEST(ApplyHelperTest, ItsNextStartPutsBackWhatAnEndedApplySetAside)
+{
+    RealInstall install;
+    const fs::path setAside = Updater::setAsideFolder(install.root);
+    fs::create_directories(setAside.parent_path());
+    fs::rename(install.root / "current", setAside);
+    PackageBuilder::writeFile(Updater::scratchFolder(install.root) / "tmp_0123456789abcdef" / "TamSel.exe", "staged");
+
+    // A package that cannot be installed: what is left afterwards is the recovered release.
+    const fs::path damaged = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
+    PackageBuilder::writeFile(damaged, "PK not really");
+    EXPECT_NE(install.runHelper({"apply", "--package", QString::fromStdString(damaged.string()), "--", "x"}), 0);
+    EXPECT_EQ(install.installedVersion(), "1.0.0") << PackageBuilder::readFile(install.root / "velopack.log");
+    EXPECT_EQ(PackageBuilder::readFile(install.root / "current" / "old-only.txt"), "old");
+    EXPECT_FALSE(install.scratchLeft());
+    EXPECT_EQ(install.report(), "1.0.0|true|x\n");
+
+    // Leftovers beside a current/ that is in place just go, and the update goes ahead.
+    fs::create_directories(setAside);
+    PackageBuilder::writeFile(Updater::scratchFolder(install.root) / "tmp_fedcba9876543210" / "TamSel.exe", "staged");
+    const fs::path package = install.package("1.1.0");
+    EXPECT_EQ(install.runHelper({"apply", "--package", QString::fromStdString(package.string()), "--norestart"}), 0);
+    EXPECT_EQ(install.installedVersion(), "1.1.0");
+    EXPECT_FALSE(install.scratchLeft());
 }
 
 TEST(ApplyHelperTest, PicksTheNewestPackageAndFailsFastWhileAnotherUpdateRuns)

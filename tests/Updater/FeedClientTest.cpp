@@ -7,6 +7,10 @@
 #include <QCoroTask>
 #include <QUrlQuery>
 
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -181,6 +185,51 @@ TEST(FeedClientTest, RefusesPackagesThatDoNotMatchTheFeed)
             EXPECT_EQ(packageFiles(fixture.root / "packages"), std::vector<std::string>{"TamSel-1.0.0-full.nupkg"})
                 << c.what;
         }
+    }
+}
+
+// The feed lists 1000 bytes; the host sends a quarter of a gigabyte, with or without saying so
+// beforehand.
+TEST(FeedClientTest, StopsADownloadThatGrowsPastItsListedSize)
+{
+    constexpr std::size_t sent = 256u << 20;
+    constexpr std::size_t chunk = 64 * 1024;
+    for (const bool lengthKnown : {true, false}) {
+        UpdateFixture fixture;
+        auto asset = fixture.publish("1.1.0");
+        asset["FileName"] = "endless.nupkg";
+        asset["Size"] = 1000;
+        fixture.writeIndex({asset});
+        auto written = std::make_shared<std::atomic<std::size_t>>(0);
+        FeedServer server(fixture.feed, [written, lengthKnown](httplib::Server &routes) {
+            routes.Get(std::string(FeedServer::FeedPath) + "/endless.nupkg", [written, lengthKnown](const httplib::Request &,
+                                                                                                 httplib::Response &response) {
+                const auto provide = [written](std::size_t offset, httplib::DataSink &sink) {
+                    if (offset >= sent)
+                        return false;
+                    const std::string bytes(chunk, 'x');
+                    if (!sink.write(bytes.data(), bytes.size()))
+                        return false;
+                    *written += bytes.size();
+                    return true;
+                };
+                if (lengthKnown)
+                    response.set_content_provider(sent, "application/octet-stream",
+                                                  [provide](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                                      return provide(offset, sink);
+                                                  });
+                else
+                    response.set_chunked_content_provider("application/octet-stream", provide);
+            });
+        });
+        UpdateManager manager(QString::fromStdString(server.feedUrl()), fixture.layout());
+        const auto release = check(manager);
+        ASSERT_TRUE(release);
+        EXPECT_THROW(download(manager, *release), Updater::ChecksumError) << lengthKnown;
+        EXPECT_EQ(packageFiles(fixture.root / "packages"), std::vector<std::string>{"TamSel-1.0.0-full.nupkg"});
+        // What socket buffers held when the client stopped reading, not the whole stream.
+        EXPECT_LT(written->load(), sent / 4);
+        std::printf("sent before the client stopped: %zu bytes\n", written->load());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,8 +19,11 @@ public:
         std::string userAgent;
     };
 
-    explicit FeedServer(const std::filesystem::path &folder)
+    // `routes` may add handlers of its own; a file in the folder is served before them.
+    explicit FeedServer(const std::filesystem::path &folder, const std::function<void(httplib::Server &)> &routes = {})
     {
+        if (routes)
+            routes(m_server);
         m_server.set_keep_alive_timeout(1);
         m_server.set_mount_point(FeedPath, folder.string());
         // Noted before the answer goes out, so a client that has its answer finds it listed.

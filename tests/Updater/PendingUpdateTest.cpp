@@ -1,4 +1,6 @@
+#include "PackagesLock.h"
 #include "PendingUpdate.h"
+#include "ReleaseSwap.h"
 #include "ProcessControl.h"
 #include "TestSupport.h"
 #include "UpdateFixture.h"
@@ -91,6 +93,32 @@ TEST(PendingUpdateTest, GoesOnAndTidiesPackagesOtherwise)
         EXPECT_EQ(install.packages(), c.kept) << c.what;
         EXPECT_FALSE(fs::exists(install.root / "helper-args.txt")) << c.what;
     }
+}
+
+TEST(PendingUpdateTest, PutsBackASetAsideReleaseAndClearsLeftoversUnlessAnUpdateRuns)
+{
+    RecordingInstall install;
+    const auto layout = install.layout();
+    const fs::path scratch = Updater::scratchFolder(install.root);
+    const auto leaveBehind = [&] {
+        PackageBuilder::writeFile(scratch / "tmp_0123456789abcdef" / "TamSel.exe", "staged");
+        fs::rename(install.root / "current", Updater::setAsideFolder(install.root));
+    };
+
+    leaveBehind();
+    {
+        // An update under way holds the lock: its folders are not touched.
+        const auto lock = Updater::PackagesLock::tryAcquire(install.root / "packages");
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(Updater::runPendingUpdate(layout, {"a"}), std::nullopt);
+        EXPECT_FALSE(fs::exists(install.root / "current"));
+        EXPECT_TRUE(fs::exists(scratch / "tmp_0123456789abcdef"));
+    }
+    std::vector<std::string> lines;
+    EXPECT_EQ(Updater::runPendingUpdate(layout, {"a"}, [&](const std::string &line) { lines.push_back(line); }), std::nullopt);
+    EXPECT_EQ(install.layout().manifest.versionText, "1.0.0");
+    EXPECT_FALSE(fs::exists(scratch));
+    EXPECT_EQ(lines, std::vector<std::string>{"Put back the release an interrupted update had set aside"});
 }
 
 TEST(PendingUpdateTest, NothingHappensOutsideAnInstalledCopy)

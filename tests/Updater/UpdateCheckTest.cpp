@@ -85,6 +85,21 @@ TEST(UpdateCheckTest, LogsWhyNothingWasInstalledAndRunsOn)
              return serve(install, server);
          },
          true, "error|App failed to update"},
+        {"unreadable package the checksum vouches for",
+         [&](CheckInstall &install, auto &server) {
+             PackageBuilder::writeFile(install.feed / "TamSel-1.1.0-full.nupkg", "PK not really");
+             install.writeIndex({install.listed("1.1.0", "TamSel-1.1.0-full.nupkg")});
+             return serve(install, server);
+         },
+         true, "error|App failed to update"},
+        {"package of another release than listed",
+         [&](CheckInstall &install, auto &server) {
+             PackageBuilder::writePackage(install.feed / "TamSel-1.1.0-full.nupkg", UpdateFixture::Id, "1.2.0",
+                                          UpdateFixture::MainExe);
+             install.writeIndex({install.listed("1.1.0", "TamSel-1.1.0-full.nupkg")});
+             return serve(install, server);
+         },
+         true, "error|App failed to update"},
         {"tampered package",
          [&](CheckInstall &install, auto &server) {
              auto asset = install.publish("1.1.0");
@@ -106,6 +121,21 @@ TEST(UpdateCheckTest, LogsWhyNothingWasInstalledAndRunsOn)
             EXPECT_TRUE(server->requests().empty()) << c.what;
         }
     }
+}
+
+TEST(UpdateCheckTest, SkipsTheCheckInTheRunAfterAFailedUpdate)
+{
+    CheckInstall install;
+    install.writeIndex({install.publish("1.1.0")});
+    FeedServer server(install.feed);
+    LogCapture capture;
+    std::optional<int> exitCode;
+    awaitTask(UpdateCheck::CheckForUpdatesAsync(
+        {QString::fromStdString(server.feedUrl()), install.layout(), [&](int code) { exitCode = code; }, true}));
+    EXPECT_EQ(capture.text(), "info|The update check is skipped: the last update could not be installed\n");
+    EXPECT_EQ(exitCode, std::nullopt);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(fs::exists(install.root / "helper-args.txt"));
 }
 
 TEST(UpdateCheckTest, RunsOnWhenTheHelperEndsAtOnce)

@@ -38,9 +38,16 @@ struct UpdateFixture {
     // Puts a full package of `version` into the feed folder; returns its asset as listed.
     nlohmann::json publish(const std::string &version, std::map<std::string, PackageBuilder::Entry> files = {})
     {
-        using namespace PackageBuilder;
         const std::string fileName = std::string(Id) + "-" + version + "-full.nupkg";
-        writePackage(feed / fileName, Id, version, MainExe, std::move(files));
+        PackageBuilder::writePackage(feed / fileName, Id, version, MainExe, std::move(files));
+        return listed(version, fileName);
+    }
+
+    // The asset that lists the feed folder's file `fileName` as release `version`, with the
+    // file's true size and checksums.
+    nlohmann::json listed(const std::string &version, const std::string &fileName) const
+    {
+        using namespace PackageBuilder;
         const std::string bytes = readFile(feed / fileName);
         return {{"PackageId", Id},
                 {"Version", version},

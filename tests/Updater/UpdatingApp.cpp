@@ -1,6 +1,9 @@
 // Stands in for the installed application with the whole update road: the start-up hook, then,
-// when started with a feed address, the check, the download and the hand-over to the update
-// helper. Appends "<release>|<restarted>" to ../report.txt at start and "<outcome>" lines after.
+// when started with a feed address (its first argument, or UPDATE_ROAD_FEED in the environment,
+// which the programs it starts inherit, so every run checks as the application's does), the
+// check, the download and the hand-over to the update helper; a run the helper started after a
+// failed install skips the check, as the application does. Appends "<release>|<restarted>" to
+// ../report.txt at start and "<outcome>" lines after.
 
 #include "InstalledLayout.h"
 #include "PendingUpdate.h"
@@ -48,9 +51,14 @@ int main(int argc, char **argv)
     report((layout ? layout->manifest.versionText : "not installed") + "|" + (restarted ? restarted : "-"));
     if (const auto exitCode = Updater::runPendingUpdate({argv + 1, argv + argc}))
         return *exitCode;
-    if (argc < 2)
+    const QString feed = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("UPDATE_ROAD_FEED");
+    if (feed.isEmpty())
         return 0;
+    if (Updater::startedAfterFailedUpdate()) {
+        report("skipped");
+        return 0;
+    }
     QCoreApplication application(argc, argv);
-    QTimer::singleShot(0, [feed = QString::fromLocal8Bit(argv[1])] { update(feed); });
+    QTimer::singleShot(0, [feed] { update(feed); });
     return application.exec();
 }

@@ -1,19 +1,13 @@
 #include "Platform.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
-
-std::string tempFolder()
-{
-    const char *tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
 
 // A lock name may hold characters that are not allowed in file names ("Global\...").
 std::string fileNameFor(const std::string &name)
@@ -44,10 +38,19 @@ private:
 
 std::unique_ptr<SingleInstanceLock> acquireSingleInstanceLock(const std::string &name)
 {
-    const std::string path = tempFolder() + "/" + fileNameFor(name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::string folder = privateRuntimeFolder();
+    if (folder.empty())
+        return nullptr;
+    const std::string path = folder + "/" + fileNameFor(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return nullptr;
+    // Someone else's lock file would let them keep this user's program from starting.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return nullptr;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return std::make_unique<FileLock>(fd, true);
     if (errno == EWOULDBLOCK)

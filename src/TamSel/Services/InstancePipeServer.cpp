@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <Platform.h>
+
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -59,22 +61,37 @@ bool InstancePipeServer::isListening() const
     return m_server && m_server->isListening();
 }
 
+QString InstancePipeServer::serverName() const
+{
+    return QString::fromStdString(Platform::localServerName(m_pipeName.toStdString()));
+}
+
 void InstancePipeServer::listen()
 {
     if (!m_running)
         return;
+    const QString name = serverName();
+    if (name.isEmpty()) {
+        fail(QStringLiteral("Cannot listen on %1: no folder of this user's own for it").arg(m_pipeName));
+        return;
+    }
     if (!m_server) {
         m_server = new QLocalServer(this);
         connect(m_server, &QLocalServer::newConnection, this, &InstancePipeServer::takeNextClient);
     }
-    if (m_server->listen(m_pipeName)) {
+    if (m_server->listen(name)) {
         logListening();
         return;
     }
-    // A crashed instance leaves its socket file behind; a live listener's name is never taken.
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError && stalePipeName()) {
-        QLocalServer::removeServer(m_pipeName);
-        if (m_server->listen(m_pipeName)) {
+    // A crashed instance leaves its socket file behind; a live listener's name is never taken,
+    // and neither is anything another user put there.
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError && isStale(name)) {
+        if (!Platform::isOwnLocalServer(name.toStdString())) {
+            fail(QStringLiteral("Cannot listen on %1: its place is taken by another user").arg(m_pipeName));
+            return;
+        }
+        QLocalServer::removeServer(name);
+        if (m_server->listen(name)) {
             logListening();
             return;
         }
@@ -87,10 +104,10 @@ void InstancePipeServer::logListening() const
     Log::info(QStringLiteral("create %1 server").arg(m_pipeName));
 }
 
-bool InstancePipeServer::stalePipeName() const
+bool InstancePipeServer::isStale(const QString &serverName) const
 {
     QLocalSocket probe;
-    probe.connectToServer(m_pipeName, QIODevice::WriteOnly);
+    probe.connectToServer(serverName, QIODevice::WriteOnly);
     const bool live = probe.waitForConnected(100);
     probe.abort();
     return !live;

@@ -40,6 +40,10 @@ public:
     // Stops listening and drops the current client: a later sender finds no listener.
     void stop();
     bool isListening() const;
+    // Where it listens: the pipe of this name on Windows; elsewhere a socket in a folder only
+    // this user can reach (empty when there is none), so no other user of the computer can
+    // take the name first and receive what a later instance hands over.
+    QString serverName() const;
 
     void setClientTimeout(int milliseconds) { m_clientTimeout.setInterval(milliseconds); }
 
@@ -49,7 +53,7 @@ Q_SIGNALS:
 private:
     void listen();
     void logListening() const;
-    bool stalePipeName() const;
+    bool isStale(const QString &serverName) const;
     void takeNextClient();
     void readClient();
     void finishClient(bool endOfStream);

@@ -21,6 +21,7 @@ namespace {
 constexpr int IvLength = 16;
 constexpr int BlockLength = 16;
 constexpr int NewKeyLength = 32;
+constexpr int LongestKeyLength = 32;
 
 const EVP_CIPHER *cipherFor(const QByteArray &key)
 {
@@ -73,9 +74,17 @@ QByteArray SimpleCrypto::LoadOrCreateKey()
     for (;;) {
         QFile file(path);
         if (file.exists()) {
+            // Read no further than a key reaches: a .key that is a device (a link to
+            // /dev/zero) or a huge file would otherwise be read without end, and a pipe would
+            // block the first use for good.
+            if (!QFileInfo(path).isFile())
+                throw Error("the key file is not a regular file");
             if (!file.open(QIODevice::ReadOnly))
                 throw Error("the key file could not be read");
-            return file.readAll();
+            QByteArray key = file.read(LongestKeyLength + 1);
+            if (key.size() > LongestKeyLength)
+                throw Error("the key file is longer than any key");
+            return key;
         }
         QByteArray key(NewKeyLength, Qt::Uninitialized);
         if (RAND_bytes(bytes(key), NewKeyLength) != 1)

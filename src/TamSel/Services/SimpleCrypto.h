@@ -18,8 +18,9 @@ public:
 
     static QString KeyFilePath();
 
-    // The key file's content, whatever its length; makes a file of 32 random bytes, readable by
-    // the current user alone, when there is none. Throws when the file cannot be read or made.
+    // The key file's content, whatever its length up to the longest key (32 bytes); makes a
+    // file of 32 random bytes, readable by the current user alone, when there is none. Throws
+    // when the file cannot be read or made, is not a regular file or is longer than any key.
     static QByteArray LoadOrCreateKey();
 
     // Under the process's key, loaded once at the first use (a failed load fails every use).

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "Log.h"
+#include "PendingUpdate.h"
 #include "UpdateErrors.h"
 #include "UpdateManager.h"
 
@@ -21,16 +22,22 @@ QString FeedAddress()
 
 Options DefaultOptions()
 {
-    return {FeedAddress(), Updater::InstalledLayout::ofThisProcess(), [](int exitCode) {
+    return {FeedAddress(), Updater::InstalledLayout::ofThisProcess(),
+            [](int exitCode) {
                 spdlog::default_logger()->flush();
                 std::_Exit(exitCode);
-            }};
+            },
+            Updater::startedAfterFailedUpdate()};
 }
 
 QCoro::Task<> CheckForUpdatesAsync() { return CheckForUpdatesAsync(DefaultOptions()); }
 
 QCoro::Task<> CheckForUpdatesAsync(Options options)
 {
+    if (options.afterFailedUpdate) {
+        Log::info("The update check is skipped: the last update could not be installed");
+        co_return;
+    }
     try {
         Updater::UpdateManager manager(options.feedAddress, options.layout);
         const auto newVersion = co_await manager.CheckForUpdatesAsync();

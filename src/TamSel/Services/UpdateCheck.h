@@ -22,10 +22,14 @@ struct Options {
     std::optional<Updater::InstalledLayout> layout;
     // Ends the process with the given exit code.
     std::function<void(int)> exitProcess;
+    // This run was started by the update helper after it could not install a release: the
+    // check is skipped, so that release is not fetched and handed over again.
+    bool afterFailedUpdate = false;
 };
 
-// The feed above, the layout of the running program, and an immediate end of the process with
-// the log flushed (the UI is not shut down in order).
+// The feed above, the layout of the running program, an immediate end of the process with the
+// log flushed (the UI is not shut down in order), and what the start-up hook learnt about the
+// last update.
 Options DefaultOptions();
 
 // Never fails: every failure is written to the log at Error ("App This is not an installed

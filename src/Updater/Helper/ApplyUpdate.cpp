@@ -5,12 +5,12 @@
 #include "PackagesLock.h"
 #include "PathText.h"
 #include "ProcessControl.h"
+#include "ReleaseSwap.h"
 #include "UpdateErrors.h"
 
+#include <chrono>
 #include <cstdlib>
-#include <random>
 #include <system_error>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -19,46 +19,24 @@ namespace {
 
 constexpr auto WaitForApplication = std::chrono::seconds(60);
 
-std::string randomName()
-{
-    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device device;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string name = "tmp_";
-    for (int i = 0; i < 16; ++i)
-        name += alphabet[pick(device)];
-    return name;
-}
-
-// A folder in use (a file held open by a process that is still closing) may need a moment.
-bool renameWithRetries(const fs::path &from, const fs::path &to, int attempts, std::ostream &log)
-{
-    std::error_code error;
-    for (int attempt = 1;; ++attempt) {
-        fs::rename(from, to, error);
-        if (!error)
-            return true;
-        if (attempt >= attempts) {
-            log << "Cannot rename " << utf8Text(from) << " to " << utf8Text(to) << ": " << error.message() << '\n';
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
-}
-
-void setRestartedFlag()
+void setFlag(const char *name)
 {
 #ifdef _WIN32
-    _putenv_s("VELOPACK_RESTART", "true");
+    _putenv_s(name, "true");
 #else
-    ::setenv("VELOPACK_RESTART", "true", 1);
+    ::setenv(name, "true", 1);
 #endif
 }
 
+enum class Outcome { Installed, Failed };
+
 bool startApplication(const InstalledLayout &layout, const PackageManifest &manifest, const ApplyRequest &request,
-                      std::ostream &log)
+                      Outcome outcome, std::ostream &log)
 {
-    setRestartedFlag();
+    setFlag(RestartedVariable);
+    // The program's automatic check would find the same release again and hand it back.
+    if (outcome == Outcome::Failed)
+        setFlag(UpdateFailedVariable);
     const fs::path program = layout.current / pathFromUtf8(manifest.mainExe);
     if (manifest.mainExe.empty() || !startDetached(program, request.restartArguments, layout.current)) {
         log << "Cannot start " << utf8Text(program) << '\n';
@@ -72,14 +50,15 @@ bool startApplication(const InstalledLayout &layout, const PackageManifest &mani
 
 int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream &log)
 {
+    const auto lock = PackagesLock::tryAcquire(root / "packages");
+    if (!lock) {
+        log << "Another update is under way (the packages lock is held)\n";
+        return 1;
+    }
+    recoverInterruptedSwap(root, [&log](const std::string &line) { log << line << '\n'; });
     const auto layout = InstalledLayout::forRoot(root);
     if (!layout) {
         log << "Not installed: no current/sq.version under " << utf8Text(root) << '\n';
-        return 1;
-    }
-    const auto lock = PackagesLock::tryAcquire(layout->packages);
-    if (!lock) {
-        log << "Another update is under way (the packages lock is held)\n";
         return 1;
     }
     if (request.waitPid && !waitForProcessExit(*request.waitPid, WaitForApplication))
@@ -88,7 +67,7 @@ int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream 
     const auto fail = [&](const std::string &reason) {
         log << "Update failed: " << reason << '\n';
         if (request.restart)
-            startApplication(*layout, layout->manifest, request, log);
+            startApplication(*layout, layout->manifest, request, Outcome::Failed, log);
         return 1;
     };
 
@@ -101,8 +80,7 @@ int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream 
         return fail("no package to apply");
     }
 
-    const fs::path scratch = layout->packages / "VelopackTemp";
-    const fs::path staging = scratch / randomName();
+    const fs::path staging = newStagingFolder(layout->root);
     std::error_code error;
     PackageManifest manifest;
     try {
@@ -126,21 +104,14 @@ int applyUpdate(const ApplyRequest &request, const fs::path &root, std::ostream 
     }
     log << "Installing " << manifest.id << ' ' << manifest.versionText << " over " << layout->manifest.versionText << '\n';
 
-    const fs::path backup = scratch / randomName();
-    if (!renameWithRetries(layout->current, backup, 10, log)) {
-        fs::remove_all(staging, error);
-        return fail("the running application's folder could not be moved aside");
-    }
-    if (!renameWithRetries(staging, layout->current, 30, log)) {
-        renameWithRetries(backup, layout->current, 30, log);
-        fs::remove_all(staging, error);
+    const bool swapped = swapInRelease(layout->root, staging, log);
+    fs::remove_all(staging, error);
+    fs::remove(scratchFolder(layout->root), error); // only when empty
+    if (!swapped)
         return fail("the new release could not be moved into place");
-    }
-    fs::remove_all(backup, error);
-    fs::remove(scratch, error); // only when empty
 
     log << "Installed " << manifest.versionText << '\n';
-    if (request.restart && !startApplication(*layout, manifest, request, log))
+    if (request.restart && !startApplication(*layout, manifest, request, Outcome::Installed, log))
         return 1;
     return 0;
 }
