@@ -234,6 +234,7 @@ TEST_F(ElevatedStartTest, NoElevatorIsAFailureWithTheSystemsReason)
     const auto opened = Platform::openInShell("/tmp");
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->code, ENOENT);
+}
 
 // Sockets and locks of this user go where no other user can put anything first.
 class PrivateRuntimeFolderTest : public ::testing::Test {

@@ -28,7 +28,7 @@ struct InstalledProgram {
     fs::path program = install.root / "current" / UpdateFixture::MainExe;
     fs::path package = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
     fs::path helperArguments = install.root / "helper-args.txt";
-    // The temporary folder of the started program: its single-instance lock and instance pipe.
+    // The runtime folder of the started program: its single-instance lock and instance pipe.
     QString tempFolder = install.temp.path() + QStringLiteral("/tmp");
 
     InstalledProgram()
@@ -39,6 +39,7 @@ struct InstalledProgram {
         fs::copy_file(TAMSEL_EXECUTABLE, program, fs::copy_options::overwrite_existing);
         PackageBuilder::writePackage(package, UpdateFixture::Id, "1.1.0", UpdateFixture::MainExe);
         QDir().mkpath(tempFolder);
+        fs::permissions(tempFolder.toStdString(), fs::perms::owner_all, fs::perm_options::replace);
     }
 
     // Starts the program with one argument and waits for its end; its process id.
@@ -51,6 +52,7 @@ struct InstalledProgram {
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         environment.insert(QStringLiteral("TMPDIR"), tempFolder);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), tempFolder);
         environment.remove(QStringLiteral("VELOPACK_RESTART"));
         tamsel.setProcessEnvironment(environment);
         tamsel.start(QString::fromStdString(program.string()), {argument});
@@ -63,14 +65,14 @@ struct InstalledProgram {
     }
 };
 
-// Makes what follows in this process use the started program's temporary folder.
+// Makes what follows in this process use the started program's runtime folder.
 class TempFolderOf {
 public:
-    explicit TempFolderOf(const InstalledProgram &installed) : m_saved(qgetenv("TMPDIR"))
+    explicit TempFolderOf(const InstalledProgram &installed) : m_saved(qgetenv("XDG_RUNTIME_DIR"))
     {
-        qputenv("TMPDIR", installed.tempFolder.toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", installed.tempFolder.toLocal8Bit());
     }
-    ~TempFolderOf() { qputenv("TMPDIR", m_saved); }
+    ~TempFolderOf() { qputenv("XDG_RUNTIME_DIR", m_saved); }
     TempFolderOf(const TempFolderOf &) = delete;
     TempFolderOf &operator=(const TempFolderOf &) = delete;
 
@@ -102,7 +104,8 @@ TEST(StartupPendingUpdateTest, ALaterInstanceHandsItsLinkOverAndLeavesTheRelease
         const TempFolderOf folder(installed);
         running = Platform::acquireSingleInstanceLock(Program::SingleInstanceLockName);
         ASSERT_TRUE(running && running->isFirstInstance());
-        ASSERT_TRUE(pipe.listen(QString::fromLatin1(InstanceHandOver::PipeName))) << pipe.errorString().toStdString();
+        const QString pipeName = QString::fromStdString(Platform::localServerName(InstanceHandOver::PipeName));
+        ASSERT_TRUE(pipe.listen(pipeName)) << pipe.errorString().toStdString();
     }
 
     installed.run(QStringLiteral("tamsel://login?code=1&state=2"));
