@@ -1,4 +1,5 @@
 #include "HttpExchange.h"
+#include "OnePassUpload.h"
 
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -24,6 +25,30 @@ public:
         return systemProxyForQuery(query);
     }
 };
+
+// Marks a request whose body may be read only once (Delivery::AtMostOnce).
+const auto AtMostOnceAttribute = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 1);
+
+// Every upload, whichever of Qt's calls made it (a byte array, a device, a multipart form),
+// passes through createRequest: there a marked request's body is put behind a one-pass reader.
+class ServiceClient final : public QNetworkAccessManager {
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *body) override
+    {
+        if (!body || !request.attribute(AtMostOnceAttribute).toBool())
+            return QNetworkAccessManager::createRequest(operation, request, body);
+        auto *onePass = new OnePassUpload(body);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, onePass);
+        onePass->setParent(reply);
+        return reply;
+    }
+};
+
+void mark(QNetworkRequest &request, Delivery delivery)
+{
+    if (delivery == Delivery::AtMostOnce)
+        request.setAttribute(AtMostOnceAttribute, true);
+}
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -99,7 +124,7 @@ QNetworkAccessManager &client()
 {
     // Never deleted: it lives as long as the process, like the connections and cookies it keeps.
     static QNetworkAccessManager *const manager = [] {
-        auto *m = new QNetworkAccessManager;
+        auto *m = new ServiceClient;
         m->setProxyFactory(new SystemProxyFactory);
         m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         return m;
@@ -107,14 +132,16 @@ QNetworkAccessManager &client()
     return *manager;
 }
 
-QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray verb, QByteArray body)
+QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery)
 {
+    mark(request, delivery);
     ReplyPtr reply(verb == "GET" ? client().get(request) : client().sendCustomRequest(request, verb, body));
     co_return co_await finish(std::move(reply));
 }
 
-QCoro::Task<QByteArray> send(QNetworkRequest request, std::unique_ptr<QHttpMultiPart> form)
+QCoro::Task<QByteArray> send(QNetworkRequest request, std::unique_ptr<QHttpMultiPart> form, Delivery delivery)
 {
+    mark(request, delivery);
     ReplyPtr reply(client().post(request, form.get()));
     form.release()->setParent(reply.get());
     co_return co_await finish(std::move(reply));

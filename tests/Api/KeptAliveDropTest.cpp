@@ -1,0 +1,205 @@
+// A service that drops a request on a kept-alive connection without answering (it closed the
+// idle connection just as the request went out). A request that changes something must not be
+// sent again behind the operation's back: each attempt reaches the service once, and each
+// failed one is logged under its number.
+#include "ApiTestSupport.h"
+
+#include "API.h"
+#include "Api/HttpExchange.h"
+
+#include <QNetworkAccessManager>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+using namespace ApiTest;
+
+namespace {
+
+// Answers the first request of every connection and keeps the connection open; a later
+// request on the same connection is recorded and then the connection is dropped unanswered.
+class KeptAliveDropper : public QObject {
+public:
+    struct Arrival {
+        QByteArray requestLine;
+        int connection;
+        qint64 atMs;
+        bool answered;
+    };
+
+    // One for the process: the API's origin is read once, on the first request.
+    static KeptAliveDropper &instance()
+    {
+        static auto *dropper = new KeptAliveDropper;
+        return *dropper;
+    }
+
+    // Forgets what arrived and drops every connection, on both sides.
+    void reset()
+    {
+        HttpExchange::client().clearConnectionCache();
+        for (QTcpSocket *socket : server.findChildren<QTcpSocket *>())
+            socket->abort();
+        arrivals.clear();
+        connections = 0;
+    }
+
+    KeptAliveDropper()
+    {
+        clock.start();
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                serve(socket, ++connections);
+        });
+    }
+
+    QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(server.serverPort()); }
+
+    int arrivalsOf(const QByteArray &path) const
+    {
+        int n = 0;
+        for (const Arrival &a : arrivals)
+            n += a.requestLine.contains(" " + path + " ") ? 1 : 0;
+        return n;
+    }
+
+    QList<Arrival> arrivals;
+    int connections = 0;
+
+private:
+    void serve(QTcpSocket *socket, int number)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        auto answered = std::make_shared<bool>(false);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, number, buffer, answered] {
+            *buffer += socket->readAll();
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QByteArray header = buffer->left(headerEnd);
+            const qsizetype lengthAt = header.toLower().indexOf("\r\ncontent-length:");
+            const qsizetype length =
+                lengthAt < 0 ? 0 : header.mid(lengthAt + 17, header.indexOf('\r', lengthAt + 2) - lengthAt - 17).trimmed().toLongLong();
+            if (buffer->size() < headerEnd + 4 + length)
+                return;
+            buffer->remove(0, headerEnd + 4 + length);
+            arrivals.append({header.left(header.indexOf('\r')), number, clock.elapsed(), !*answered});
+            if (*answered) {
+                socket->abort();
+                return;
+            }
+            *answered = true;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{\"code\":0}");
+        });
+    }
+
+    QTcpServer server;
+    QElapsedTimer clock;
+};
+
+struct ChangingOperation {
+    const char *name;
+    QByteArray path;
+    std::function<QCoro::Task<std::optional<ApiResult<QString>>>()> call;
+};
+
+void PrintTo(const ChangingOperation &operation, std::ostream *out)
+{
+    *out << operation.name;
+}
+
+class KeptAliveDrop : public ::testing::TestWithParam<ChangingOperation> {
+protected:
+    void SetUp() override
+    {
+        qputenv("TAMSEL_API_ORIGIN", dropper.origin());
+        dropper.reset();
+        signIn(QStringLiteral("bearer-secret-123"));
+    }
+    void TearDown() override
+    {
+        signOut();
+    }
+
+    // Two list requests at once leave the client with kept-alive connections (one or more).
+    int primeKeptAliveConnections()
+    {
+        int done = 0;
+        auto list = [&done]() -> QCoro::Task<> {
+            co_await API::ListPendingFiles(QStringLiteral("bearer-secret-123"));
+            ++done;
+        };
+        auto first = list();
+        auto second = list();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return done == 2; }));
+        return dropper.connections;
+    }
+
+    KeptAliveDropper &dropper = KeptAliveDropper::instance();
+};
+
+} // namespace
+
+TEST_P(KeptAliveDrop, EachAttemptReachesTheServiceOnceAndEachFailureIsLogged)
+{
+    const ChangingOperation &operation = GetParam();
+    const int keptAlive = primeKeptAliveConnections();
+    ASSERT_GE(keptAlive, 1);
+    ASSERT_LE(keptAlive, 2) << "the attempts would run out before a fresh connection";
+    LogCapture log;
+
+    std::optional<std::optional<ApiResult<QString>>> outcome;
+    auto task = [&]() -> QCoro::Task<> { outcome = co_await operation.call(); }();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return outcome.has_value(); }, 20000));
+
+    // Every kept-alive connection takes one attempt and drops it; the next attempt, on a fresh
+    // connection, is answered.
+    ASSERT_TRUE(outcome->has_value()) << log.all();
+    EXPECT_EQ((*outcome)->code, 0);
+    ASSERT_EQ(dropper.arrivalsOf(operation.path), keptAlive + 1) << log.all();
+    EXPECT_EQ(log.count(std::string("error|Failed ") + operation.name + " #"), keptAlive) << log.all();
+    for (int n = 0; n < keptAlive; ++n)
+        EXPECT_EQ(log.count(std::string("error|Failed ") + operation.name + " #" + std::to_string(n)), 1) << log.all();
+
+    // The arrivals are the operation's own attempts: a retry wait lies between each two.
+    QList<KeptAliveDropper::Arrival> ofOperation;
+    for (const auto &a : dropper.arrivals)
+        if (a.requestLine.contains(" " + operation.path + " "))
+            ofOperation.append(a);
+    for (qsizetype i = 1; i < ofOperation.size(); ++i)
+        EXPECT_GE(ofOperation[i].atMs - ofOperation[i - 1].atMs, API::RetryDelayMilliseconds);
+    EXPECT_TRUE(ofOperation.last().answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangingOperations, KeptAliveDrop,
+    ::testing::Values(
+        ChangingOperation{"CancelJob", "/app-api/atenant/client/jobs/cancel", [] { return API::CancelJob(7); }},
+        ChangingOperation{"CancelComputer", "/app-api/atenant/client/devices/cancel",
+                          [] { return API::CancelComputer(8); }},
+        ChangingOperation{"ModifyPrintMode", "/app-api/atenant/client/profile",
+                          [] { return API::ModifyPrintMode(QStringLiteral("Direct")); }},
+        ChangingOperation{"SubmitFeedback", "/app-api/atenant/feedback/pc/add",
+                          [] {
+                              static QTemporaryDir folder;
+                              const QString path = folder.filePath(QStringLiteral("截图.png"));
+                              QFile file(path);
+                              file.open(QIODevice::WriteOnly);
+                              file.write(QByteArray(20000, 'x'));
+                              file.close();
+                              return API::SubmitFeedbackAsync(QStringLiteral("打印问题"), QStringLiteral("说明"),
+                                                              QStringList{path}, QString());
+                          }}),
+    [](const ::testing::TestParamInfo<ChangingOperation> &info) { return std::string(info.param.name); });
