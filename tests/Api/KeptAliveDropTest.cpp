@@ -28,14 +28,19 @@ namespace {
 
 // Answers the first request of every connection and keeps the connection open; a later
 // request on the same connection is recorded and then the connection is dropped unanswered.
+// Told to, it answers a first request with a redirect that keeps the method instead.
 class KeptAliveDropper : public QObject {
 public:
     struct Arrival {
         QByteArray requestLine;
+        QByteArray body;
         int connection;
         qint64 atMs;
         bool answered;
     };
+
+    static constexpr const char *MovedPath = "/app-api/moved";
+    bool redirectToMovedPath = false;
 
     // One for the process: the API's origin is read once, on the first request.
     static KeptAliveDropper &instance()
@@ -52,6 +57,7 @@ public:
             socket->abort();
         arrivals.clear();
         connections = 0;
+        redirectToMovedPath = false;
     }
 
     KeptAliveDropper()
@@ -94,13 +100,20 @@ private:
                 lengthAt < 0 ? 0 : header.mid(lengthAt + 17, header.indexOf('\r', lengthAt + 2) - lengthAt - 17).trimmed().toLongLong();
             if (buffer->size() < headerEnd + 4 + length)
                 return;
+            const QByteArray requestLine = header.left(header.indexOf('\r'));
+            arrivals.append({requestLine, buffer->mid(headerEnd + 4, length), number, clock.elapsed(), !*answered});
             buffer->remove(0, headerEnd + 4 + length);
-            arrivals.append({header.left(header.indexOf('\r')), number, clock.elapsed(), !*answered});
             if (*answered) {
                 socket->abort();
                 return;
             }
             *answered = true;
+            if (redirectToMovedPath && !requestLine.contains(MovedPath)) {
+                socket->write(QByteArray("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + MovedPath +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{\"code\":0}");
         });
     }
@@ -120,7 +133,7 @@ void PrintTo(const ChangingOperation &operation, std::ostream *out)
     *out << operation.name;
 }
 
-class KeptAliveDrop : public ::testing::TestWithParam<ChangingOperation> {
+class KeptAliveConnections : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -150,7 +163,28 @@ protected:
     KeptAliveDropper &dropper = KeptAliveDropper::instance();
 };
 
+class KeptAliveDrop : public KeptAliveConnections, public ::testing::WithParamInterface<ChangingOperation> {};
+
 } // namespace
+
+// Sending the body again because the service asked for it is not a blind repeat.
+TEST_F(KeptAliveConnections, ARedirectThatKeepsTheMethodStillCarriesTheBody)
+{
+    dropper.redirectToMovedPath = true;
+    LogCapture log;
+    std::optional<std::optional<ApiResult<QString>>> outcome;
+    auto task = [&]() -> QCoro::Task<> { outcome = co_await API::CancelJob(7); }();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return outcome.has_value(); }));
+
+    ASSERT_TRUE(outcome->has_value()) << log.all();
+    EXPECT_EQ((*outcome)->code, 0);
+    ASSERT_EQ(dropper.arrivals.size(), 2);
+    EXPECT_TRUE(dropper.arrivals[0].requestLine.startsWith("POST /app-api/atenant/client/jobs/cancel "));
+    EXPECT_TRUE(dropper.arrivals[1].requestLine.startsWith("POST /app-api/moved "));
+    EXPECT_FALSE(dropper.arrivals[0].body.isEmpty());
+    EXPECT_EQ(dropper.arrivals[1].body, dropper.arrivals[0].body);
+    EXPECT_EQ(log.count("error|"), 0) << log.all();
+}
 
 TEST_P(KeptAliveDrop, EachAttemptReachesTheServiceOnceAndEachFailureIsLogged)
 {

@@ -40,6 +40,8 @@ protected:
         auto *onePass = new OnePassUpload(body);
         QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, onePass);
         onePass->setParent(reply);
+        // Each answer (a 307 or 308 among them, after which Qt sends the body again) grants a rewind.
+        connect(reply, &QNetworkReply::metaDataChanged, onePass, &OnePassUpload::answerArrived);
         return reply;
     }
 };

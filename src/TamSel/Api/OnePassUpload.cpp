@@ -5,6 +5,11 @@ OnePassUpload::OnePassUpload(QIODevice *source, QObject *parent) : QIODevice(par
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
+void OnePassUpload::answerArrived()
+{
+    ++m_rewindsGranted;
+}
+
 bool OnePassUpload::isSequential() const
 {
     return !m_source || m_source->isSequential();
@@ -17,9 +22,18 @@ qint64 OnePassUpload::size() const
 
 bool OnePassUpload::seek(qint64 position)
 {
-    if (!m_source || (m_handedOut && position != pos()))
+    if (!m_source)
         return false;
-    return m_source->seek(position) && QIODevice::seek(position);
+    const bool rewind = m_handedOut && position != pos();
+    if (rewind && m_rewindsGranted == 0)
+        return false;
+    if (!m_source->seek(position) || !QIODevice::seek(position))
+        return false;
+    if (rewind) {
+        --m_rewindsGranted;
+        m_handedOut = false;
+    }
+    return true;
 }
 
 bool OnePassUpload::reset()
