@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,15 +21,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <ostream>
 
 using namespace ApiTest;
 
 namespace {
 
-// Answers the first request of every connection and keeps the connection open; a later
-// request on the same connection is recorded and then the connection is dropped unanswered.
-// Told to, it answers a first request with a redirect that keeps the method instead.
+// Connections opened while the client is being primed are kept alive: their list requests are
+// answered once two have arrived (so that they came on two connections), and a request that changes something arriving on one of them is recorded and then
+// dropped unanswered, as by a service that closed the idle connection just then. Later
+// connections answer everything; told to, they answer with a redirect that keeps the method.
 class KeptAliveDropper : public QObject {
 public:
     struct Arrival {
@@ -38,6 +41,11 @@ public:
         qint64 atMs;
         bool answered;
     };
+
+    static constexpr int KeptAliveCount = 2;
+    // Connections opened from now on are the kept-alive ones.
+    void startPriming() { m_priming = true; }
+    void endPriming() { m_priming = false; }
 
     static constexpr const char *MovedPath = "/app-api/moved";
     bool redirectToMovedPath = false;
@@ -58,6 +66,8 @@ public:
         arrivals.clear();
         connections = 0;
         redirectToMovedPath = false;
+        m_priming = false;
+        m_held.clear();
     }
 
     KeptAliveDropper()
@@ -66,7 +76,7 @@ public:
         server.listen(QHostAddress::LocalHost);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = server.nextPendingConnection())
-                serve(socket, ++connections);
+                serve(socket, ++connections, m_priming);
         });
     }
 
@@ -80,16 +90,25 @@ public:
         return n;
     }
 
+    // What arrived, one line each, for a failure's message.
+    std::string described() const
+    {
+        std::string out;
+        for (const Arrival &a : arrivals)
+            out += "#" + std::to_string(a.connection) + " " + a.requestLine.toStdString() + " at " +
+                   std::to_string(a.atMs) + " ms" + (a.answered ? "" : " (dropped)") + "\n";
+        return out;
+    }
+
     QList<Arrival> arrivals;
     int connections = 0;
 
 private:
-    void serve(QTcpSocket *socket, int number)
+    void serve(QTcpSocket *socket, int number, bool keptAlive)
     {
         auto buffer = std::make_shared<QByteArray>();
-        auto answered = std::make_shared<bool>(false);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, number, buffer, answered] {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, number, buffer, keptAlive] {
             *buffer += socket->readAll();
             const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
             if (headerEnd < 0)
@@ -101,25 +120,41 @@ private:
             if (buffer->size() < headerEnd + 4 + length)
                 return;
             const QByteArray requestLine = header.left(header.indexOf('\r'));
-            arrivals.append({requestLine, buffer->mid(headerEnd + 4, length), number, clock.elapsed(), !*answered});
+            const bool drop = keptAlive && !requestLine.startsWith("GET ");
+            arrivals.append({requestLine, buffer->mid(headerEnd + 4, length), number, clock.elapsed(), !drop});
             buffer->remove(0, headerEnd + 4 + length);
-            if (*answered) {
+            if (drop) {
                 socket->abort();
                 return;
             }
-            *answered = true;
+            if (keptAlive) {
+                m_held.append(socket);
+                if (m_held.size() == KeptAliveCount) {
+                    for (const QPointer<QTcpSocket> &held : std::exchange(m_held, {}))
+                        if (held)
+                            answer(held);
+                }
+                return;
+            }
             if (redirectToMovedPath && !requestLine.contains(MovedPath)) {
                 socket->write(QByteArray("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + MovedPath +
                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 socket->disconnectFromHost();
                 return;
             }
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{\"code\":0}");
+            answer(socket);
         });
+    }
+
+    static void answer(QTcpSocket *socket)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{\"code\":0}");
     }
 
     QTcpServer server;
     QElapsedTimer clock;
+    bool m_priming = false;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 struct ChangingOperation {
@@ -146,9 +181,11 @@ protected:
         signOut();
     }
 
-    // Two list requests at once leave the client with kept-alive connections (one or more).
-    int primeKeptAliveConnections()
+    // Two list requests at once, answered together, leave the client with two kept-alive
+    // connections.
+    void primeKeptAliveConnections()
     {
+        dropper.startPriming();
         int done = 0;
         auto list = [&done]() -> QCoro::Task<> {
             co_await API::ListPendingFiles(QStringLiteral("bearer-secret-123"));
@@ -156,8 +193,8 @@ protected:
         };
         auto first = list();
         auto second = list();
-        EXPECT_TRUE(TestSupport::runUntil([&] { return done == 2; }));
-        return dropper.connections;
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done == KeptAliveDropper::KeptAliveCount; }));
+        dropper.endPriming();
     }
 
     KeptAliveDropper &dropper = KeptAliveDropper::instance();
@@ -178,7 +215,7 @@ TEST_F(KeptAliveConnections, ARedirectThatKeepsTheMethodStillCarriesTheBody)
 
     ASSERT_TRUE(outcome->has_value()) << log.all();
     EXPECT_EQ((*outcome)->code, 0);
-    ASSERT_EQ(dropper.arrivals.size(), 2);
+    ASSERT_EQ(dropper.arrivals.size(), 2) << dropper.described();
     EXPECT_TRUE(dropper.arrivals[0].requestLine.startsWith("POST /app-api/atenant/client/jobs/cancel "));
     EXPECT_TRUE(dropper.arrivals[1].requestLine.startsWith("POST /app-api/moved "));
     EXPECT_FALSE(dropper.arrivals[0].body.isEmpty());
@@ -189,9 +226,9 @@ TEST_F(KeptAliveConnections, ARedirectThatKeepsTheMethodStillCarriesTheBody)
 TEST_P(KeptAliveDrop, EachAttemptReachesTheServiceOnceAndEachFailureIsLogged)
 {
     const ChangingOperation &operation = GetParam();
-    const int keptAlive = primeKeptAliveConnections();
-    ASSERT_GE(keptAlive, 1);
-    ASSERT_LE(keptAlive, 2) << "the attempts would run out before a fresh connection";
+    primeKeptAliveConnections();
+    ASSERT_FALSE(HasFatalFailure());
+    const int keptAlive = KeptAliveDropper::KeptAliveCount;
     LogCapture log;
 
     std::optional<std::optional<ApiResult<QString>>> outcome;
@@ -202,7 +239,7 @@ TEST_P(KeptAliveDrop, EachAttemptReachesTheServiceOnceAndEachFailureIsLogged)
     // connection, is answered.
     ASSERT_TRUE(outcome->has_value()) << log.all();
     EXPECT_EQ((*outcome)->code, 0);
-    ASSERT_EQ(dropper.arrivalsOf(operation.path), keptAlive + 1) << log.all();
+    ASSERT_EQ(dropper.arrivalsOf(operation.path), keptAlive + 1) << dropper.described() << log.all();
     EXPECT_EQ(log.count(std::string("error|Failed ") + operation.name + " #"), keptAlive) << log.all();
     for (int n = 0; n < keptAlive; ++n)
         EXPECT_EQ(log.count(std::string("error|Failed ") + operation.name + " #" + std::to_string(n)), 1) << log.all();
