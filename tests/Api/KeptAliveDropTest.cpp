@@ -210,7 +210,9 @@ TEST_F(KeptAliveConnections, ARedirectThatKeepsTheMethodStillCarriesTheBody)
     dropper.redirectToMovedPath = true;
     LogCapture log;
     std::optional<std::optional<ApiResult<QString>>> outcome;
-    auto task = [&]() -> QCoro::Task<> { outcome = co_await API::CancelJob(7); }();
+    // A named lambda: the coroutine reads its captures through it until it ends.
+    auto cancel = [&]() -> QCoro::Task<> { outcome = co_await API::CancelJob(7); };
+    auto task = cancel();
     ASSERT_TRUE(TestSupport::runUntil([&] { return outcome.has_value(); }));
 
     ASSERT_TRUE(outcome->has_value()) << log.all();
@@ -232,7 +234,8 @@ TEST_P(KeptAliveDrop, EachAttemptReachesTheServiceOnceAndEachFailureIsLogged)
     LogCapture log;
 
     std::optional<std::optional<ApiResult<QString>>> outcome;
-    auto task = [&]() -> QCoro::Task<> { outcome = co_await operation.call(); }();
+    auto call = [&]() -> QCoro::Task<> { outcome = co_await operation.call(); };
+    auto task = call();
     ASSERT_TRUE(TestSupport::runUntil([&] { return outcome.has_value(); }, 20000));
 
     // Every kept-alive connection takes one attempt and drops it; the next attempt, on a fresh
