@@ -59,10 +59,13 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // With an answer's status in hand, Qt still reports an error for most 4xx/5xx statuses; those
 // mirror the status and the body is the answer. What breaks the exchange itself is a
-// connection-level error (below 100: closed early, aborted, TLS) or a broken HTTP stream.
+// connection-level error (below 100: closed early, aborted, TLS), a broken HTTP stream, or a
+// body that had to be sent again but may be sent only once (a redirect's answer may be in hand
+// then, but not the service's).
 bool brokeTheExchange(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < 100) || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < 100) || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 QByteArray bodyAsUtf8(QNetworkReply &reply, QByteArray bytes)
