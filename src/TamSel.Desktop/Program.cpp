@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "App.h"
+#include "CommandLine.h"
 #include "InstanceHandOver.h"
 #include "Log.h"
 #include "LoggingConfiguration.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,11 +20,6 @@
 namespace {
 
 std::unique_ptr<Platform::SingleInstanceLock> instanceLock;
-
-std::vector<std::string> argumentsOf(int argc, char **argv)
-{
-    return {argv + std::min(argc, 1), argv + argc};
-}
 
 } // namespace
 
@@ -38,7 +33,9 @@ int Program::Main(int argc, char **argv)
         return 1;
     }
 
-    if (const auto exitCode = Updater::startupHookExitCode(argumentsOf(argc, argv))) {
+    // In UTF-8 on every system: the restart after an update passes them on as they are.
+    const std::vector<std::string> arguments = Platform::commandLineArguments(argc, argv);
+    if (const auto exitCode = Updater::startupHookExitCode(arguments)) {
         if (*exitCode != 0)
             Log::error("The start-up hook's version does not parse");
         return *exitCode;
@@ -55,7 +52,7 @@ int Program::Main(int argc, char **argv)
     // A downloaded release still waiting to be installed goes in first: the update helper
     // installs it once this process has ended (and so freed the lock) and starts the program
     // again with the same arguments.
-    if (const auto exitCode = Updater::runPendingUpdate(argumentsOf(argc, argv),
+    if (const auto exitCode = Updater::runPendingUpdate(arguments,
                                                         [](const std::string &line) { Log::info(line); }))
         return *exitCode;
     return RunFirstInstance(argc, argv);

@@ -90,11 +90,12 @@ std::optional<ApiResult<T>> decode(const QByteArray &text)
 }
 
 template<typename T>
-QCoro::Task<std::optional<ApiResult<T>>> postJson(QString endpoint, std::optional<API::HeaderMap> headers, QByteArray body)
+QCoro::Task<std::optional<ApiResult<T>>> postJson(QString endpoint, std::optional<API::HeaderMap> headers, QByteArray body,
+                                                  HttpExchange::Delivery delivery = HttpExchange::Delivery::MayRepeat)
 {
     auto request = API::CreateRequest(API::Method::Post, endpoint, headers);
     request.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json; charset=utf-8"));
-    const QByteArray text = co_await HttpExchange::send(request.request, "POST", body);
+    const QByteArray text = co_await HttpExchange::send(request.request, "POST", body, delivery);
     co_return decode<T>(text);
 }
 
@@ -171,7 +172,7 @@ QCoro::Task<std::optional<ApiResult<QString>>> cancelJobAttempt(qint64 id)
     CancelJobBody body{s.timestamp, id, s.sign};
     const API::HeaderMap headers{{"Authorization", bearer(signedInToken())}};
     co_return co_await postJson<QString>(QStringLiteral("/atenant/client/jobs/cancel"), headers,
-                                         API::SerializeJson(body.toJson()));
+                                         API::SerializeJson(body.toJson()), HttpExchange::Delivery::AtMostOnce);
 }
 
 QCoro::Task<std::optional<ApiResult<QString>>> cancelComputerAttempt(qint64 id)
@@ -180,7 +181,7 @@ QCoro::Task<std::optional<ApiResult<QString>>> cancelComputerAttempt(qint64 id)
     CancelComputerBody body{s.timestamp, id, computerName(), s.sign};
     const API::HeaderMap headers{{"Authorization", bearer(signedInToken())}};
     co_return co_await postJson<QString>(QStringLiteral("/atenant/client/devices/cancel"), headers,
-                                         API::SerializeJson(body.toJson()));
+                                         API::SerializeJson(body.toJson()), HttpExchange::Delivery::AtMostOnce);
 }
 
 QCoro::Task<std::optional<ApiResult<QString>>> printModeAttempt(QString mode)
@@ -189,7 +190,7 @@ QCoro::Task<std::optional<ApiResult<QString>>> printModeAttempt(QString mode)
     PrintModeBody body{s.timestamp, mode == QLatin1String("Direct") ? 1 : 2, computerName(), s.sign};
     const API::HeaderMap headers{{"Authorization", bearer(signedInToken())}};
     co_return co_await postJson<QString>(QStringLiteral("/atenant/client/profile"), headers,
-                                         API::SerializeJson(body.toJson()));
+                                         API::SerializeJson(body.toJson()), HttpExchange::Delivery::AtMostOnce);
 }
 
 QCoro::Task<std::optional<ApiResult<QString>>> feedbackAttempt(QString problemType, QString notes,
@@ -201,7 +202,7 @@ QCoro::Task<std::optional<ApiResult<QString>>> feedbackAttempt(QString problemTy
     const API::HeaderMap headers{{"Authorization", bearer(signedInToken())}};
     auto form = FeedbackForm::build(API::SerializeJson(body.toJson()), filePaths);
     auto request = API::CreateRequest(API::Method::Post, QStringLiteral("/atenant/feedback/pc/add"), headers);
-    const QByteArray text = co_await HttpExchange::send(request.request, std::move(form));
+    const QByteArray text = co_await HttpExchange::send(request.request, std::move(form), HttpExchange::Delivery::AtMostOnce);
     co_return decode<QString>(text);
 }
 

@@ -6,6 +6,7 @@
 #include "FireAndForget.h"
 #include "Log.h"
 #include "LoggingConfiguration.h"
+#include "Views/NotificationSender.h"
 #include "Views/SplashHost.h"
 #include "Views/TrayNotifier.h"
 
@@ -39,10 +40,11 @@ QFont defaultFont()
 int App::Run(int argc, char **argv)
 {
     // System notifications belong to this application id.
-    Platform::setAppUserModelId("cn.vrak.tamsel.desktop");
+    Platform::setAppUserModelId(NotificationSender::AppUserModelId);
     QApplication::setApplicationName(ApplicationName);
     QApplication::setApplicationDisplayName(ApplicationName);
     QApplication application(argc, argv);
+    NotificationSender::Register();
     // The main window hides on close and the splash closes before it shows: only "退出" ends.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(defaultFont());

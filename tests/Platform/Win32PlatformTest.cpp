@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Platform.h"
 #include "win32/WideText.h"
 
@@ -171,6 +172,53 @@ TEST(Win32SystemInfoTest, ExecutablePathSurvivesChineseFoldersWithSpaces)
 
     fs::remove_all(folder);
     fs::remove(output);
+}
+
+// One argument as the C runtime and CommandLineToArgvW split it again: quoted, with each quote
+// and the backslashes before a quote (or the closing one) escaped.
+std::wstring quoted(const std::wstring &argument)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+// The restart arguments are handed on as UTF-8: text outside the ANSI code page must survive.
+TEST(Win32CommandLineTest, ArgumentsOutsideTheAnsiCodePageRoundTripThroughARealStart)
+{
+    const auto self = Platform::currentExecutablePath();
+    ASSERT_TRUE(self);
+    const fs::path here = fs::path(toWide(*self)).parent_path();
+    const fs::path output = here / toWide("arguments-probe-" + uniqueSuffix() + ".txt");
+    const std::vector<std::string> arguments = {
+        "tamsel://login?code=码&state=岚锐",
+        "C:\\打印 文件\\",
+        "say \"你好\" ä",
+        "",
+    };
+    std::wstring commandLine = quoted((here / L"platform_arguments_probe.exe").wstring()) + L" " + quoted(output.wstring());
+    for (const auto &argument : arguments)
+        commandLine += L" " + quoted(toWide(argument));
+
+    ASSERT_EQ(runAndWait(commandLine), 0u);
+    std::ifstream file(output, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    fs::remove(output);
+    std::vector<std::string> received;
+    for (std::size_t start = 0, end; (end = written.find('\0', start)) != std::string::npos; start = end + 1)
+        received.push_back(written.substr(start, end - start));
+    EXPECT_EQ(received, arguments);
 }
 
 class Win32RegistryTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "HttpExchange.h"
+#include "OnePassUpload.h"
 
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -25,6 +26,32 @@ public:
     }
 };
 
+// Marks a request whose body may be read only once (Delivery::AtMostOnce).
+const auto AtMostOnceAttribute = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 1);
+
+// Every upload, whichever of Qt's calls made it (a byte array, a device, a multipart form),
+// passes through createRequest: there a marked request's body is put behind a one-pass reader.
+class ServiceClient final : public QNetworkAccessManager {
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *body) override
+    {
+        if (!body || !request.attribute(AtMostOnceAttribute).toBool())
+            return QNetworkAccessManager::createRequest(operation, request, body);
+        auto *onePass = new OnePassUpload(body);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, onePass);
+        onePass->setParent(reply);
+        // Each answer (a 307 or 308 among them, after which Qt sends the body again) grants a rewind.
+        connect(reply, &QNetworkReply::metaDataChanged, onePass, &OnePassUpload::answerArrived);
+        return reply;
+    }
+};
+
+void mark(QNetworkRequest &request, Delivery delivery)
+{
+    if (delivery == Delivery::AtMostOnce)
+        request.setAttribute(AtMostOnceAttribute, true);
+}
+
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
@@ -32,10 +59,13 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // With an answer's status in hand, Qt still reports an error for most 4xx/5xx statuses; those
 // mirror the status and the body is the answer. What breaks the exchange itself is a
-// connection-level error (below 100: closed early, aborted, TLS) or a broken HTTP stream.
+// connection-level error (below 100: closed early, aborted, TLS), a broken HTTP stream, or a
+// body that had to be sent again but may be sent only once (a redirect's answer may be in hand
+// then, but not the service's).
 bool brokeTheExchange(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < 100) || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < 100) || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 QByteArray bodyAsUtf8(QNetworkReply &reply, QByteArray bytes)
@@ -99,7 +129,7 @@ QNetworkAccessManager &client()
 {
     // Never deleted: it lives as long as the process, like the connections and cookies it keeps.
     static QNetworkAccessManager *const manager = [] {
-        auto *m = new QNetworkAccessManager;
+        auto *m = new ServiceClient;
         m->setProxyFactory(new SystemProxyFactory);
         m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         return m;
@@ -107,14 +137,16 @@ QNetworkAccessManager &client()
     return *manager;
 }
 
-QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray verb, QByteArray body)
+QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray verb, QByteArray body, Delivery delivery)
 {
+    mark(request, delivery);
     ReplyPtr reply(verb == "GET" ? client().get(request) : client().sendCustomRequest(request, verb, body));
     co_return co_await finish(std::move(reply));
 }
 
-QCoro::Task<QByteArray> send(QNetworkRequest request, std::unique_ptr<QHttpMultiPart> form)
+QCoro::Task<QByteArray> send(QNetworkRequest request, std::unique_ptr<QHttpMultiPart> form, Delivery delivery)
 {
+    mark(request, delivery);
     ReplyPtr reply(client().post(request, form.get()));
     form.release()->setParent(reply.get());
     co_return co_await finish(std::move(reply));

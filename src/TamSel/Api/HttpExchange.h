@@ -38,8 +38,19 @@ Limits &limits();
 // proxy (never for loopback), redirects followed, cookies kept in memory, TLS verified.
 QNetworkAccessManager &client();
 
-QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray verb, QByteArray body);
+// Whether Qt's HTTP layer may send the request a second time by itself, as it does when a
+// kept-alive connection breaks before any answer. A request that changes something on the
+// service is sent at most once per call: the caller's own attempts decide about another one,
+// and the failed send reaches the caller as an ExchangeError.
+enum class Delivery {
+    MayRepeat,
+    AtMostOnce,
+};
+
+QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                             Delivery delivery = Delivery::MayRepeat);
 // The form and the files it holds are released when the exchange ends, whatever its outcome.
-QCoro::Task<QByteArray> send(QNetworkRequest request, std::unique_ptr<QHttpMultiPart> form);
+QCoro::Task<QByteArray> send(QNetworkRequest request, std::unique_ptr<QHttpMultiPart> form,
+                             Delivery delivery = Delivery::MayRepeat);
 
 } // namespace HttpExchange

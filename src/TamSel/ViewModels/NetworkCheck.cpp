@@ -1,6 +1,6 @@
 #include "NetworkCheck.h"
 
-#include <QNetworkInterface>
+#include "NetworkInterfaces.h"
 
 namespace NetworkCheck {
 
@@ -21,16 +21,16 @@ QStringList usableIpv4Addresses(const QList<NetworkInterfaceInfo> &interfaces)
 
 QList<NetworkInterfaceInfo> systemInterfaces()
 {
+    // From the platform layer, not QNetworkInterface: on Windows Qt gives no adapter description,
+    // so a renamed VirtualBox adapter would pass the filter.
     QList<NetworkInterfaceInfo> result;
-    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : all) {
+    for (const Platform::NetworkInterface &iface : Platform::networkInterfaces()) {
         NetworkInterfaceInfo info;
-        info.name = iface.name();
-        info.description = iface.humanReadableName();
-        // "Operational" on Windows is what Qt reports as running.
-        info.isUp = iface.flags().testFlags(QNetworkInterface::IsUp | QNetworkInterface::IsRunning);
-        for (const QNetworkAddressEntry &entry : iface.addressEntries())
-            info.addresses.append(entry.ip());
+        info.name = QString::fromStdString(iface.name);
+        info.description = QString::fromStdString(iface.description);
+        info.isUp = iface.isUp;
+        for (const std::string &address : iface.addresses)
+            info.addresses.append(QHostAddress(QString::fromStdString(address)));
         result.append(info);
     }
     return result;

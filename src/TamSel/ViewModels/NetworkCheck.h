@@ -23,7 +23,7 @@ namespace NetworkCheck {
 // description do not contain "VirtualBox", in the order listed.
 QStringList usableIpv4Addresses(const QList<NetworkInterfaceInfo> &interfaces);
 
-// This computer's interfaces, from QNetworkInterface.
+// This computer's interfaces, as the platform layer lists them.
 QList<NetworkInterfaceInfo> systemInterfaces();
 
 } // namespace NetworkCheck
