@@ -1,6 +1,7 @@
 // Both pages loaded offscreen through the view locator with their view models: the key texts,
 // the bindings in both directions, the attachment cards and the QR overlay, and the accessible
 // name of every control a person can reach.
+#include "ContrastCheck.h"
 #include "PageFakes.h"
 #include "QuickItems.h"
 #include "TempRoaming.h"
@@ -46,10 +47,19 @@ protected:
     void TearDown() override { GlobalData::UserInfo.reset(); }
 
     // The page as the main view shows it: through the view locator, in a window of its own.
-    QQuickItem *show(QObject *viewModel)
+    QQuickItem *show(QObject *viewModel, bool themed = false)
     {
         QQmlComponent component(&engine);
-        component.setData(R"(
+        component.setData(themed ? QByteArray(R"(
+            import QtQuick
+            import TamSel
+            TitleBarWindow {
+                width: 640; height: 530
+                property var page: null
+                property alias host: host
+                ViewHost { id: host; anchors.fill: parent; anchors.margins: 12; viewModel: page }
+            }
+        )") : QByteArray(R"(
             import QtQuick
             import TamSel
             Window {
@@ -58,7 +68,7 @@ protected:
                 property alias host: host
                 ViewHost { id: host; anchors.fill: parent; viewModel: page }
             }
-        )", QUrl(QStringLiteral("qrc:/test/PageWindow.qml")));
+        )"), QUrl(QStringLiteral("qrc:/test/PageWindow.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{"page", QVariant::fromValue(viewModel)}})));
         EXPECT_NE(window, nullptr) << component.errorString().toStdString();
         if (!window)
@@ -336,4 +346,50 @@ TEST_F(PagesUi, TheMenuKeyAndTheFeedbackCommandMakeThePagesTheLocatorShows)
     ASSERT_NE(qobject_cast<FeedbackViewViewModel *>(feedback.get()), nullptr);
     EXPECT_EQ(ViewLocator::viewFor(settings.get()), QUrl(QStringLiteral("qrc:/TamSel/Pages/SettingsView.qml")));
     EXPECT_EQ(ViewLocator::viewFor(feedback.get()), QUrl(QStringLiteral("qrc:/TamSel/Pages/FeedbackView.qml")));
+}
+
+// Every text of both pages reads against what lies behind it, in the light and the dark theme,
+// the toggle following the system or overriding it; the feedback page with an attachment and
+// with its QR overlay open.
+TEST_F(PagesUi, EveryTextReadsInEveryTheme)
+{
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    image.save(png);
+
+    LirretClientLoginResultVo user;
+    user.printMode = 1;
+    GlobalData::UserInfo = user;
+    SettingsViewViewModel settings({.setAutoStart = [](bool) -> QCoro::Task<bool> { co_return true; },
+                                    .updateSessions = [] { return std::make_unique<FakeUpdateSession>(FakeUpdateSession::Script{}); }});
+    auto picker = std::make_shared<FakePicker>();
+    picker->choice = {png};
+    FeedbackViewViewModel feedback({.picker = picker, .qrImage = std::make_shared<FakeQrImage>(), .logFolder = dir.path()});
+
+    struct Scene {
+        const char *name;
+        QObject *viewModel;
+        std::function<void()> prepare;
+    };
+    const std::vector<Scene> scenes = {
+        {"settings", &settings, {}},
+        {"feedback", &feedback, [&] { feedback.AddAttachmentCommand()->execute(); }},
+        {"feedback-qr", &feedback, [&] { feedback.setShowQrCodeDialog(true); }},
+    };
+    for (const Scene &scene : scenes) {
+        ASSERT_NE(show(scene.viewModel, true), nullptr);
+        if (scene.prepare)
+            scene.prepare();
+        for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+            Contrast::applyTheme(engine, theme);
+            TestSupport::runUntil([] { return false; }, 50);
+            const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours());
+                EXPECT_TRUE(unreadable.isEmpty()) << scene.name << " in " << theme.name << ":\n"
+                << unreadable.join(QLatin1Char('\n')).toStdString();
+        }
+        window.reset();
+    }
+    Contrast::restoreSystem(engine);
 }

@@ -1,3 +1,4 @@
+#include "ContrastCheck.h"
 #include "Controls/OverlayDialogHostModel.h"
 #include "Controls/QmlTypes.h"
 #include "GlobalData.h"
@@ -230,6 +231,33 @@ TEST_F(MainWindowUiTest, ClosingHidesTheWindow)
     window->show();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(findAll(root(), QStringLiteral("menuItem")).size(), 5);
+}
+
+// Every text of the main window reads against what lies behind it, in the light and the dark
+// theme, the toggle following the system or overriding it: with the sign-in dialog and a card
+// over it, then signed in with a page chosen.
+TEST_F(MainWindowUiTest, EveryTextReadsInEveryTheme)
+{
+    const auto expectReadable = [&](const char *scene) {
+        for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+            Contrast::applyTheme(engine, theme);
+            TestSupport::runUntil([] { return false; }, 50);
+            const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours());
+                EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << theme.name << ":\n"
+                << unreadable.join(QLatin1Char('\n')).toStdString();
+        }
+    };
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("notificationCard")) != nullptr; }));
+    expectReadable("sign-in");
+
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
+    MessageBus::instance().send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("viewNotFound")) != nullptr; }));
+    expectReadable("signed-in");
+    Contrast::restoreSystem(engine);
 }
 
 } // namespace

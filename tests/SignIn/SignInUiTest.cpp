@@ -1,5 +1,7 @@
 #include "SignInFakes.h"
 
+#include "ContrastCheck.h"
+
 #include "Controls/OverlayDialogHostModel.h"
 #include "Controls/QmlTypes.h"
 #include "Controls/ToastHostModel.h"
@@ -334,6 +336,48 @@ TEST(SystemClipboard, IsReadThroughTheApplicationsWindowOnly)
     // Only read: the text stays.
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tamsel://login?code=c&state=s"));
     ApplicationExtensions::setMainWindow(nullptr);
+}
+
+// Every text of the sign-in dialog, its company list and the password-change dialog reads against
+// what lies behind it, in the light and the dark theme, the toggle following the system or
+// overriding it.
+TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
+{
+    ApiResult<LirretClientLoginResultVo> companies;
+    companies.data = LirretClientLoginResultVo{};
+    companies.data->items = QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")};
+    g_phoneAnswer = companies;
+    open();
+    const auto expectReadable = [&](const char *scene) {
+        for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+            Contrast::applyTheme(engine, theme);
+            TestSupport::runUntil([] { return false; }, 50);
+            const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours());
+                EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << theme.name << ":\n"
+                << unreadable.join(QLatin1Char('\n')).toStdString();
+        }
+    };
+    typeInto("accountField", QStringLiteral("138"));
+    expectReadable("sign-in");
+
+    Contrast::applyTheme(engine, Contrast::themeCases().front());
+    typeInto("accountField", QStringLiteral("00000000"));
+    typeInto("passwordField", QStringLiteral("pw"));
+    click(item("loginButton"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }));
+    click(item("company:乙公司"));
+    expectReadable("companies");
+
+    auto *host = window->property("dialogHost").value<OverlayDialogHostModel *>();
+    ASSERT_NE(host, nullptr);
+    [](OverlayDialogHostModel *host, QObject *viewModel) -> QCoro::Task<> {
+        DialogOptions options;
+        options.title = QStringLiteral("请修改初始密码");
+        co_await host->ShowDialog(viewModel, options);
+    }(host, new ModifyPasswordDialogViewModel);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }));
+    expectReadable("password-change");
+    Contrast::restoreSystem(engine);
 }
 
 } // namespace

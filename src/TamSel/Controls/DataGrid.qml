@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A read-only table: click a header to sort by it (again to flip), drag a header's right edge to
@@ -100,8 +100,8 @@ Item {
         model: tableModel
         boundsBehavior: Flickable.StopAtBounds
         columnWidthProvider: (column) => grid.widthOf(column)
-        ScrollBar.vertical: ScrollBar {}
-        ScrollBar.horizontal: ScrollBar {}
+        Basic.ScrollBar.vertical: Basic.ScrollBar {}
+        Basic.ScrollBar.horizontal: Basic.ScrollBar {}
 
         delegate: Rectangle {
             id: cell
@@ -139,8 +139,7 @@ Item {
                 visible: cell.column.button !== undefined
                 anchors.centerIn: parent
                 text: cell.column.button ?? ""
-                flat: true
-                palette.buttonText: Theme.danger
+                textColor: Theme.danger
                 readonly property var command: cell.rowObject && cell.column.command
                                                ? cell.rowObject[cell.column.command] : null
                 enabled: command ? command.canExecute : false

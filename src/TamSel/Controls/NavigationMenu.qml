@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A side navigation menu that collapses to its icons. Each item is a menu item view model
@@ -48,9 +48,9 @@ Item {
                 Accessible.name: text
                 Accessible.selected: highlighted_
                 Accessible.onPressAction: clicked()
-                ToolTip.visible: hovered && menu.isCollapsed
-                ToolTip.text: text
-                ToolTip.delay: 300
+                Basic.ToolTip.visible: hovered && menu.isCollapsed
+                Basic.ToolTip.text: text
+                Basic.ToolTip.delay: 300
                 onClicked: {
                     menu.selectedItem = entryModel;
                     if (entryModel.ActivateCommand)

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A window with a title bar of its own: on Windows it draws the title, the caption buttons
@@ -22,6 +22,18 @@ Window {
                             : (Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
                                | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint)
     color: Theme.background
+    // The stock pieces that are not the client's own controls (tool tips, scroll bars, the
+    // busy spinner) take their colours from the window's palette.
+    palette {
+        window: Theme.background; windowText: Theme.foreground
+        base: Theme.fill; text: Theme.foreground; alternateBase: Theme.surface
+        button: Theme.fill; buttonText: Theme.foreground
+        highlight: Theme.solid("Primary"); highlightedText: Theme.onSolid
+        toolTipBase: Theme.surface; toolTipText: Theme.foreground
+        placeholderText: Theme.placeholderText
+        light: Theme.surface; midlight: Theme.border; mid: Theme.grey; dark: Theme.secondaryText
+        shadow: Theme.border
+    }
 
     Item {
         id: frame

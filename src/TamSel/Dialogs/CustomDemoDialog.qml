@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -165,10 +165,10 @@ Item {
                     ColumnLayout {
                         objectName: "confirmStack"
                         visible: view.viewModel ? !view.viewModel.EnableWechatLogin : false
-                        DialogButton {
+                        Button {
                             objectName: "confirmLoginButton"
                             text: "点我登录"
-                            solid: true
+                            kind: "Primary"
                             enabled: view.viewModel ? view.viewModel.ConfirmLogin.canExecute : false
                             onClicked: view.viewModel.ConfirmLogin.execute()
                         }
@@ -182,7 +182,7 @@ Item {
             Layout.alignment: Qt.AlignRight
             spacing: 8
 
-            DialogButton {
+            Button {
                 objectName: "wechatButton"
                 text: "微信扫码登录"
                 textColor: "#FF006400"
@@ -190,10 +190,10 @@ Item {
                                         : false
                 onClicked: view.viewModel.OpenWechatLoginPage.execute()
             }
-            DialogButton {
+            Button {
                 objectName: "loginButton"
                 text: "登录"
-                solid: true
+                kind: "Primary"
                 enabled: view.viewModel ? view.viewModel.OK.canExecute : false
                 onClicked: view.viewModel.OK.execute()
             }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -44,6 +44,7 @@ Item {
                 Layout.fillWidth: true
                 FormItem {
                     label: "旧密码"
+                    labelColor: "#FF1C1F23"
                     required: true
                     TextField {
                         objectName: "oldPasswordField"
@@ -58,6 +59,7 @@ Item {
                 }
                 FormItem {
                     label: "新密码"
+                    labelColor: "#FF1C1F23"
                     required: true
                     TextField {
                         objectName: "newPasswordField"
@@ -70,11 +72,11 @@ Item {
                         Accessible.description: "新密码"
                     }
                 }
-                DialogButton {
+                Button {
                     objectName: "confirmButton"
                     Layout.fillWidth: true
                     text: "确定"
-                    solid: true
+                    kind: "Primary"
                     enabled: view.viewModel ? view.viewModel.OK.canExecute : false
                     onClicked: view.viewModel.OK.execute()
                 }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -29,7 +29,7 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Label {
+            Text {
                 objectName: "userName"
                 leftPadding: 12
                 topPadding: 10
@@ -78,6 +78,7 @@ Item {
         RowConfirm {
             row: parent ? parent.rowObject : null
             buttonText: "解绑"
+            centred: true
             title: "确定取消关联吗？"
             text: "下次登录时将自动关联"
             onConfirmed: row.CancelComputer()

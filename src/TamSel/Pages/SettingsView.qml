@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -7,10 +7,9 @@ import TamSel
 Item {
     id: page
     property var viewModel: null
-    // The main window's light and dark card colours; plain ones when the page has no such window.
+    // The main window's light and dark card colours; the theme's own outside the main window.
     readonly property var themeResources: Window.window && Window.window.themeResources
-        ? Window.window.themeResources
-        : { "CardBackgroundBrush": "#FFE0F7FA", "SecurePrintBackgroundBrush": "#FFFFFDE7" }
+        ? Window.window.themeResources : Theme.cardBrushes
 
     PageAttachment { viewModel: page.viewModel }
 
@@ -25,23 +24,28 @@ Item {
         property var advantages: []
         property var disadvantages: []
 
+        // The cards' colours are fixed per theme; black reads on both dark-theme ones.
+        readonly property color ink: Theme.isDark ? "#FF000000" : Theme.foreground
         radius: 8
         implicitWidth: content.implicitWidth + 20
         implicitHeight: content.implicitHeight + 20
         Layout.margins: 5
+        // Both cards as wide as the wider one.
+        Layout.fillWidth: true
 
         ColumnLayout {
             id: content
             x: 10
             y: 10
-            width: Math.min(implicitWidth, 560)
+            width: card.width - 20
             spacing: 0
 
             RadioButton {
                 id: radio
                 objectName: "mode" + card.mode
                 Layout.margins: 10
-                ButtonGroup.group: optionsGroup
+                textColor: card.ink
+                Basic.ButtonGroup.group: optionsGroup
                 enabled: page.viewModel ? page.viewModel.OptionChangedCommand.canExecute : false
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
@@ -62,7 +66,7 @@ Item {
                 id: descriptionText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                color: Theme.foreground
+                color: card.ink
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 Binding on font.pixelSize {
@@ -83,7 +87,7 @@ Item {
                             text: modelData.heading
                             font.pixelSize: 12
                             font.weight: 600
-                            color: Theme.foreground
+                            color: card.ink
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -94,7 +98,7 @@ Item {
                                 Layout.topMargin: 2
                                 text: modelData
                                 font.pixelSize: 12
-                                color: Theme.foreground
+                                color: card.ink
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                             }
@@ -105,7 +109,7 @@ Item {
         }
     }
 
-    ButtonGroup { id: optionsGroup }
+    Basic.ButtonGroup { id: optionsGroup }
 
     ColumnLayout {
         anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
