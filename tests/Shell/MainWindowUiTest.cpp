@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QQmlProperty>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,9 @@ protected:
         GlobalData::UserInfo.reset();
         QmlTypes::prepareEngine(engine);
         vm = std::make_unique<MainViewModel>(world.factories());
-        window.reset(WindowFactory::create(
-            engine, QStringLiteral("Views/MainWindow.qml"),
-            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(vm.get())}}));
+        QVariantMap properties = extraProperties();
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(vm.get()));
+        window.reset(WindowFactory::create(engine, QStringLiteral("Views/MainWindow.qml"), properties));
         ASSERT_NE(window, nullptr);
         window->show();
         ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
@@ -80,6 +81,7 @@ protected:
     }
 
     QQuickItem *root() { return window->contentItem(); }
+    virtual QVariantMap extraProperties() const { return {}; }
 
     QQmlEngine engine;
     FakeWorld world;
@@ -258,6 +260,87 @@ TEST_F(MainWindowUiTest, EveryTextReadsInEveryTheme)
     ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("viewNotFound")) != nullptr; }));
     expectReadable("signed-in");
     Contrast::restoreSystem(engine);
+}
+
+// The window in its Windows form (its own title bar), drawn here through the switch the
+// Windows build has on by default.
+class WindowsFormTest : public MainWindowUiTest {
+protected:
+    QVariantMap extraProperties() const override { return {{QStringLiteral("windowsForm"), true}}; }
+
+    QRectF sceneRect(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+};
+
+TEST_F(WindowsFormTest, TheTitleBarStaysUsableWithTheSignInDialogAndACardShowing)
+{
+    // The sign-in dialog opens at start; a card arrives over it.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (card = findOne(root(), QStringLiteral("notificationCard"))) != nullptr; }));
+    TestSupport::runUntil([] { return false; }, 50);
+    saveScreenshot(window.get(), QStringLiteral("main-window-windows-form-sign-in"));
+
+    QQuickItem *bar = findOne(root(), QStringLiteral("titleBar"));
+    QQuickItem *dialog = findOne(root(), QStringLiteral("overlayDialog"));
+    ASSERT_TRUE(visibleInWindow(bar) && visibleInWindow(dialog));
+    EXPECT_EQ(bar->height(), 36);
+    EXPECT_EQ(sceneRect(bar).width(), window->width() - 4);
+    // Neither the card nor the dialog's backdrop lies over the bar.
+    EXPECT_GE(sceneRect(card).top(), sceneRect(bar).bottom());
+    EXPECT_GE(sceneRect(dialog->parentItem()).top(), sceneRect(bar).bottom());
+
+    // The theme toggle answers a click.
+    QQuickItem *toggle = findOne(root(), QStringLiteral("themeToggle"));
+    ASSERT_TRUE(visibleInWindow(toggle));
+    const QString before = toggle->property("toolTipText").toString();
+    click(toggle);
+    EXPECT_NE(toggle->property("toolTipText").toString(), before);
+    click(toggle);
+    click(toggle);
+    EXPECT_EQ(toggle->property("toolTipText").toString(), before);
+
+    // Minimise, then close: the window hides and comes back with the dialog still open.
+    click(findOne(root(), QStringLiteral("minimiseButton")));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return (window->windowStates() & Qt::WindowMinimized) != 0; }));
+    window->showNormal();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
+    click(findOne(root(), QStringLiteral("closeButton")));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); }));
+    window->show();
+    EXPECT_TRUE(dialogHost->isModal());
+}
+
+TEST_F(WindowsFormTest, PagesStartBelowTheTitleBarWithoutASecondBand)
+{
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
+    QQuickItem *slot = findOne(root(), QStringLiteral("contentSlot"));
+    QQuickItem *bar = findOne(root(), QStringLiteral("titleBar"));
+    ASSERT_TRUE(slot && bar);
+    // 36 from the window's inner edge, which is where the own title bar ends.
+    EXPECT_EQ(sceneRect(slot).top(), sceneRect(bar).bottom());
+    EXPECT_EQ(sceneRect(bar).bottom(), 2 + 36);
+}
+
+TEST_F(MainWindowUiTest, OnTheSystemsTitleBarPagesStart36BelowTheTopAndCardsClearTheToggle)
+{
+    QQuickItem *slot = findOne(root(), QStringLiteral("contentSlot"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->mapToScene(QPointF(0, 0)).y(), 2 + 36);
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (card = findOne(root(), QStringLiteral("notificationCard"))) != nullptr; }));
+    QQuickItem *toggle = findOne(root(), QStringLiteral("themeToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_GT(card->mapToScene(QPointF(0, 0)).y(), toggle->mapToScene(QPointF(0, toggle->height())).y());
 }
 
 } // namespace

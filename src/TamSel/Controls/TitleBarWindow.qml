@@ -5,12 +5,20 @@ import TamSel
 // A window with a title bar of its own: on Windows it draws the title, the caption buttons
 // (minimise and close) and takes the place of the system's decorations; elsewhere the system
 // decorates the window and the bar only carries the extra content at its right. The overlay
-// dialog host lies over everything; the window is modal while a dialog is open.
+// dialog host lies over the content below the bar, so the bar stays usable while a dialog is
+// open; the window is modal meanwhile.
 Window {
     id: window
     default property alias content: contentArea.data
     property alias rightContent: rightSlot.data
-    readonly property bool drawsOwnTitleBar: Qt.platform.os === "windows"
+    // The Windows form: the window draws its own title bar instead of the system's. Tests and
+    // screenshots switch it on elsewhere.
+    property bool windowsForm: Qt.platform.os === "windows"
+    readonly property bool drawsOwnTitleBar: windowsForm
+    // The height of the bar; nothing of the window's own (dialogs, cards) lies over it.
+    readonly property real captionHeight: titleBar.height
+    // How far below the window's inner top edge the content starts.
+    readonly property real contentTopInset: drawsOwnTitleBar ? titleBar.height : 0
     readonly property OverlayDialogHostModel dialogHost: overlay.model
     readonly property bool isModal: overlay.isModal
     // The toasts of the overlay dialogs (the sign-in dialog's notices).
@@ -39,6 +47,8 @@ Window {
         id: frame
         anchors.fill: parent
         anchors.margins: window.borderWidth
+        // Above the dialog layer: the caption buttons and the bar's own content stay usable.
+        z: 150
 
         Item {
             id: titleBar
@@ -83,13 +93,6 @@ Window {
             }
         }
 
-        Item {
-            id: contentArea
-            anchors.fill: parent
-            // Behind an open dialog nothing takes clicks or keyboard focus.
-            enabled: !overlay.isModal
-            anchors.topMargin: window.drawsOwnTitleBar ? titleBar.height : 0
-        }
 
         // The resize grip, drawn on Linux only.
         Item {
@@ -117,6 +120,15 @@ Window {
         }
     }
 
+    Item {
+        id: contentArea
+        anchors.fill: parent
+        anchors.margins: window.borderWidth
+        // Behind an open dialog nothing takes clicks or keyboard focus.
+        enabled: !overlay.isModal
+        anchors.topMargin: window.borderWidth + (window.drawsOwnTitleBar ? titleBar.height : 0)
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "transparent"
@@ -125,5 +137,8 @@ Window {
         z: 90
     }
 
-    OverlayDialogHost { id: overlay }
+    OverlayDialogHost {
+        id: overlay
+        anchors.topMargin: window.drawsOwnTitleBar ? window.borderWidth + titleBar.height : 0
+    }
 }

@@ -36,6 +36,8 @@ TitleBarWindow {
         id: notifications
         parent: window.contentItem
         z: 300
+        // Below the title bar, clear of its toggle and caption buttons.
+        topInset: window.borderWidth + window.captionHeight
         model.maxItems: 3
     }
 
