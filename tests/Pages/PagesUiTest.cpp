@@ -426,4 +426,57 @@ TEST_F(PagesUiTest, EveryTextReadsInEveryTheme)
     Contrast::restoreSystem(engine);
 }
 
+// What the pages draw beyond their texts: the repair buttons' margins in the Windows form, the
+// page grid's lines, the row headers, the loading text beside the spinner, and "解绑" centred.
+TEST_F(PagesUiTest, PagesLayOutTheirPartsAsDrawn)
+{
+    FakeLauncher launcher;
+    PrintersViewViewModel printers(launcher, PrinterRepairs{});
+    QQuickWindow *window = show(&printers, true, true);
+    ASSERT_NE(window, nullptr);
+    window->setProperty("windowsForm", true);
+    QQuickItem *repairs = findAll(window->contentItem(), QStringLiteral("repairButtons")).value(0);
+    ASSERT_TRUE(repairs && repairs->isVisible());
+    const QList<QQuickItem *> buttons = repairs->childItems();
+    ASSERT_EQ(buttons.size(), 5);
+    // 4 round every button: 4 from the row's edge, 8 between two neighbours.
+    EXPECT_EQ(buttons[0]->position(), QPointF(4, 4));
+    for (int i = 1; i < buttons.size(); ++i) {
+        if (buttons[i]->y() == buttons[i - 1]->y())
+            EXPECT_EQ(buttons[i]->x(), buttons[i - 1]->x() + buttons[i - 1]->width() + 8) << i;
+        else
+            EXPECT_EQ(buttons[i]->x(), 4) << i;
+    }
+    EXPECT_EQ(visibleOnly(findAll(window->contentItem(), QStringLiteral("pageGridLine"))).size(), 2);
+    EXPECT_EQ(visibleOnly(findAll(window->contentItem(), QStringLiteral("dataGridRowHeader"))).size(),
+              printers.Printers().size());
+    windows.clear();
+
+    PendingFileViewViewModel pending;
+    window = show(&pending, true, true);
+    ASSERT_NE(window, nullptr);
+    findAll(window->contentItem(), QStringLiteral("loadingContainer")).value(0)->setProperty("isLoading", true);
+    QQuickItem *spinner = findAll(window->contentItem(), QStringLiteral("loadingIndicator")).value(0);
+    QQuickItem *loadingText = findAll(window->contentItem(), QStringLiteral("loadingText")).value(0);
+    ASSERT_TRUE(spinner && loadingText);
+    EXPECT_TRUE(loadingText->isVisible());
+    EXPECT_EQ(loadingText->property("text").toString(), QStringLiteral("加载中..."));
+    EXPECT_GE(loadingText->mapToScene(QPointF(0, 0)).x(), spinner->mapToScene(QPointF(spinner->width(), 0)).x());
+    windows.clear();
+
+    MyDeviceViewViewModel devices;
+    window = show(&devices, true, true);
+    ASSERT_NE(window, nullptr);
+    MyDeviceItem device;
+    device.computerName = QStringLiteral("前台电脑");
+    findAll(window->contentItem(), QStringLiteral("devicesGrid")).value(0)->setProperty("rows", QVariantList{QVariant::fromValue(device)});
+    QQuickItem *unlink = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        unlink = visibleOnly(findAll(window->contentItem(), QStringLiteral("rowConfirmButton"))).value(0);
+        return unlink != nullptr;
+    }));
+    QQuickItem *cell = unlink->parentItem();
+    EXPECT_NEAR(unlink->x() + unlink->width() / 2, cell->width() / 2, 1);
+}
+
 } // namespace

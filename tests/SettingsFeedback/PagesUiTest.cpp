@@ -160,6 +160,9 @@ TEST_F(PagesUi, SettingsPageShowsItsCardsAndRunsItsCommands)
     ASSERT_TRUE(TestSupport::runUntil([&] { return direct->property("checked").toBool(); }));
     EXPECT_FALSE(secure->property("checked").toBool());
     EXPECT_EQ(text(direct), QStringLiteral("直接打印"));
+    const QList<QQuickItem *> cards = findAll(view, QStringLiteral("modeCard"));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0]->width(), cards[1]->width());
     EXPECT_EQ(text(secure), QStringLiteral("安全打印"));
 
     // A load moves the selected card; it runs no command.
@@ -214,6 +217,16 @@ TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
     EXPECT_TRUE(description->property("placeholderText").toString().startsWith(QStringLiteral("请用简单的话描述")));
     description->setProperty("text", QStringLiteral("第一行\n第二行"));
     EXPECT_EQ(page.Description(), QStringLiteral("第一行\n第二行"));
+
+    // The example sentence shows whole, wrapped onto further lines, while the box is empty.
+    QQuickItem *placeholder = findOne(findOne(view, QStringLiteral("txtFeedDesc")), QStringLiteral("placeholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->isVisible()); // the box holds two lines here
+    description->setProperty("text", QString());
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_GT(placeholder->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(placeholder->property("truncated").toBool());
+    description->setProperty("text", QStringLiteral("第一行\n第二行"));
 
     QQuickItem *count = findOne(view, QStringLiteral("attachmentCount"));
     EXPECT_EQ(text(count), QStringLiteral("(0 个附件)"));

@@ -180,6 +180,12 @@ TEST_F(MainWindowUiTest, NotificationCardsShowAtMostThree)
         MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("通知%1").arg(i));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return findAll(root(), QStringLiteral("notificationCard")).size() == 3; }));
+    // Each card shows its kind's icon beside its text.
+    for (QQuickItem *card : findAll(root(), QStringLiteral("notificationCard"))) {
+        QQuickItem *icon = findOne(card, QStringLiteral("noticeIcon"));
+        ASSERT_TRUE(visibleInWindow(icon));
+        EXPECT_LT(icon->x() + icon->width(), card->width() / 2);
+    }
 }
 
 TEST_F(MainWindowUiTest, EveryReachableControlHasAnAccessibleName)

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterIts
     EXPECT_EQ(splash->title(), QStringLiteral("正在启动岚锐泊川..."));
     EXPECT_EQ(splash->width(), 400);
     EXPECT_EQ(splash->height(), 400);
+    // Centred on its screen.
+    const QRect screen = splash->screen()->geometry();
+    EXPECT_EQ(splash->x(), (screen.width() - 400) / 2);
+    EXPECT_EQ(splash->y(), (screen.height() - 400) / 2);
     EXPECT_EQ(ApplicationExtensions::mainWindow(), splash.data());
     EXPECT_FALSE(splash->icon().isNull());
 

@@ -210,6 +210,7 @@ TEST_F(SignInWindow, CompaniesCoverTheFormAndAreChosenByTheirText)
 
     QQuickItem *layer = item("companyLayer");
     EXPECT_TRUE(sceneRect(layer).contains(sceneRect(item("accountField"))));
+    EXPECT_EQ(sceneRect(item("companyList")).top(), sceneRect(layer).top());
     EXPECT_GT(layer->z() + 0.5, item("signInForm")->z()); // drawn after the form, over it
     ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }));
     QQuickItem *second = item("company:乙公司");

@@ -12,6 +12,10 @@ Item {
     property string accessibleName: ""
     property real defaultColumnWidth: 140
     property var columnWidths: ({})
+    // A narrow header at the start of every row, and the corner above them.
+    property bool showRowHeaders: true
+    readonly property real rowHeaderWidth: showRowHeaders ? 16 : 0
+    readonly property real rowHeight: 36
     readonly property DataGridModel model: tableModel
 
     implicitWidth: 400
@@ -29,7 +33,7 @@ Item {
     Row {
         id: header
         objectName: "dataGridHeader"
-        x: -table.contentX
+        x: grid.rowHeaderWidth - table.contentX
         z: 1
         Repeater {
             model: tableModel.columns.length
@@ -93,9 +97,39 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "dataGridCorner"
+        visible: grid.showRowHeaders
+        width: grid.rowHeaderWidth
+        height: header.height
+        z: 2
+        color: Theme.surface
+        border.color: Theme.border
+    }
+
+    Item {
+        objectName: "dataGridRowHeaders"
+        visible: grid.showRowHeaders
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: header.height }
+        width: grid.rowHeaderWidth
+        clip: true
+        Repeater {
+            model: table.rows
+            delegate: Rectangle {
+                required property int index
+                objectName: "dataGridRowHeader"
+                y: index * grid.rowHeight - table.contentY
+                width: grid.rowHeaderWidth
+                height: grid.rowHeight
+                color: Theme.surface
+                border.color: Theme.border
+            }
+        }
+    }
+
     TableView {
         id: table
-        anchors { fill: parent; topMargin: header.height }
+        anchors { fill: parent; topMargin: header.height; leftMargin: grid.rowHeaderWidth }
         clip: true
         model: tableModel
         boundsBehavior: Flickable.StopAtBounds
@@ -108,7 +142,7 @@ Item {
             required property string display
             required property var column
             required property var rowObject
-            implicitHeight: 36
+            implicitHeight: grid.rowHeight
             color: "transparent"
             border.color: Theme.border
             Accessible.role: Accessible.Cell

@@ -48,9 +48,16 @@ Item {
                 Accessible.name: text
                 Accessible.selected: highlighted_
                 Accessible.onPressAction: clicked()
-                Basic.ToolTip.visible: hovered && menu.isCollapsed
-                Basic.ToolTip.text: text
-                Basic.ToolTip.delay: 300
+                // The entry's header as its tool tip, to its left, expanded or not.
+                Basic.ToolTip {
+                    objectName: "menuItemToolTip"
+                    parent: delegate
+                    visible: delegate.hovered && !delegate.entryModel.IsSeparator
+                    delay: 300
+                    text: delegate.text
+                    x: -implicitWidth - 4
+                    y: (delegate.height - implicitHeight) / 2
+                }
                 onClicked: {
                     menu.selectedItem = entryModel;
                     if (entryModel.ActivateCommand)

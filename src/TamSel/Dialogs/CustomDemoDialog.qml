@@ -135,9 +135,10 @@ Item {
 
                 DialogGradient { anchors.fill: parent }
 
+                // From the top of the layer down.
                 ColumnLayout {
                     id: companyColumn
-                    anchors.fill: parent
+                    anchors { left: parent.left; right: parent.right; top: parent.top }
                     spacing: 8
 
                     ListView {

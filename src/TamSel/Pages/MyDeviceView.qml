@@ -62,7 +62,7 @@ Item {
                 objectName: "devicesGrid"
                 anchors { fill: parent; leftMargin: 1; topMargin: 10; rightMargin: 8 }
                 accessibleName: "已关联设备列表"
-                defaultColumnWidth: Math.max(120, width - 242)
+                defaultColumnWidth: Math.max(120, width - 242 - rowHeaderWidth)
                 rows: page.viewModel ? page.viewModel.Devices : []
                 columns: [
                     { title: "名称", property: "computerName" },

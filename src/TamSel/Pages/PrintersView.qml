@@ -44,6 +44,9 @@ Item {
             }
         }
 
+        // The page's grid shows its lines between its rows.
+        Divider { objectName: "pageGridLine"; Layout.fillWidth: true }
+
         DataGrid {
             id: myDataGrid
             objectName: "myDataGrid"
@@ -53,7 +56,7 @@ Item {
             Layout.rightMargin: 8
             Layout.bottomMargin: 8
             accessibleName: "打印机列表"
-            defaultColumnWidth: Math.max(160, width - 190)
+            defaultColumnWidth: Math.max(160, width - 190 - rowHeaderWidth)
             rows: page.viewModel ? page.viewModel.Printers : []
             columns: [
                 { title: "名称", property: "NameAndIP" },
@@ -63,6 +66,8 @@ Item {
 
         // Repairs of Windows' printer-sharing faults; buttons 1 and 3 store the same guest
         // credential for the print host clicked last.
+        Divider { objectName: "pageGridLine"; Layout.fillWidth: true }
+
         Flow {
             objectName: "repairButtons"
             Layout.fillWidth: true

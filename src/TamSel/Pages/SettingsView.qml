@@ -16,6 +16,7 @@ Item {
     // One print mode: its radio button, what it does, and its advantages and disadvantages.
     component ModeCard: Rectangle {
         id: card
+        objectName: "modeCard"
         property string mode
         property alias title: radio.text
         property alias description: descriptionText.text
