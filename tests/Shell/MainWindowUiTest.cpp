@@ -247,24 +247,28 @@ TEST_F(MainWindowUiTest, ClosingHidesTheWindow)
 TEST_F(MainWindowUiTest, EveryTextReadsInEveryTheme)
 {
     const auto expectReadable = [&](const char *scene) {
-        for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
-            Contrast::applyTheme(engine, theme);
-            TestSupport::runUntil([] { return false; }, 50);
-            const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours());
-                EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << theme.name << ":\n"
-                << unreadable.join(QLatin1Char('\n')).toStdString();
+        for (const Contrast::Form &form : Contrast::forms()) {
+            window->setProperty("windowsForm", form.windows);
+            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+                Contrast::applyTheme(engine, theme);
+                TestSupport::runUntil([] { return false; }, 50);
+                const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours(),
+                    Contrast::shotName(scene, form, theme));
+                    EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << form.name << " form, " << theme.name << ":\n"
+                        << unreadable.join(QLatin1Char('\n')).toStdString();
+            }
         }
     };
     ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
     MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("notificationCard")) != nullptr; }));
-    expectReadable("sign-in");
+    expectReadable("main-window-sign-in");
 
     world.dialogs.back()->finish(true);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
     MessageBus::instance().send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("viewNotFound")) != nullptr; }));
-    expectReadable("signed-in");
+    expectReadable("main-window-signed-in");
     Contrast::restoreSystem(engine);
 }
 

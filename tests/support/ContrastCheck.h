@@ -79,6 +79,24 @@ inline QPalette systemPalette(bool dark)
     return palette;
 }
 
+// The window's two forms: the system's title bar (Linux), or its own (Windows).
+struct Form {
+    const char *name;
+    bool windows;
+};
+
+inline const std::vector<Form> &forms()
+{
+    static const std::vector<Form> all = {{"linux", false}, {"windows", true}};
+    return all;
+}
+
+// The picture's name for a scene in one form and theme: "<scene>-<form>-<theme>".
+inline QString shotName(const char *scene, const Form &form, const ThemeCase &theme)
+{
+    return QStringLiteral("%1-%2-%3").arg(QLatin1String(scene), QLatin1String(form.name), QLatin1String(theme.name));
+}
+
 // Puts the system and the engine's theme toggle into `themeCase`.
 inline void applyTheme(QQmlEngine &engine, const ThemeCase &themeCase)
 {
@@ -184,15 +202,14 @@ inline qreal effectiveOpacity(QQuickItem *item)
 } // namespace detail
 
 // Every text of `window` below the required ratio, as "text: #fg on #bg = ratio", except the
-// known ones.
-inline QStringList lowContrastTexts(QQuickWindow *window, bool dark, const std::vector<KnownException> &known = {})
+// known ones. With TAMSEL_SCREENSHOTS naming a folder, the picture measured is kept there as
+// `shotName`.png.
+inline QStringList lowContrastTexts(QQuickWindow *window, bool dark, const std::vector<KnownException> &known = {},
+                                    const QString &shotName = {})
 {
     const QImage image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-    // TAMSEL_CONTRAST_SHOTS names a folder that keeps every picture measured.
-    if (const QString folder = qEnvironmentVariable("TAMSEL_CONTRAST_SHOTS"); !folder.isEmpty()) {
-        static int shot = 0;
-        image.save(QStringLiteral("%1/%2-%3.png").arg(folder).arg(++shot).arg(dark ? "dark" : "light"));
-    }
+    if (const QString folder = qEnvironmentVariable("TAMSEL_SCREENSHOTS"); !folder.isEmpty() && !shotName.isEmpty())
+        image.save(QStringLiteral("%1/%2.png").arg(folder, shotName));
     QStringList found;
     const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
         if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)

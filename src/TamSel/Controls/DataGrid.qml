@@ -114,7 +114,7 @@ Item {
         width: grid.rowHeaderWidth
         clip: true
         Repeater {
-            model: table.rows
+            model: Math.max(0, table.rows)
             delegate: Rectangle {
                 required property int index
                 objectName: "dataGridRowHeader"
