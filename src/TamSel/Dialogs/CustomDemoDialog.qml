@@ -104,6 +104,8 @@ Item {
                         passwordCharacter: "*"
                         text: view.viewModel ? view.viewModel.Password : ""
                         onTextEdited: view.viewModel.Password = text
+                        // A screen reader on Linux hears a password field by its placeholder only.
+                        placeholderText: "密码"
                         Accessible.name: "密码"
                         Accessible.description: "密码"
                     }

@@ -53,6 +53,8 @@ Item {
                         passwordCharacter: "*"
                         text: view.viewModel ? view.viewModel.OldPassword : ""
                         onTextEdited: view.viewModel.OldPassword = text
+                        // A screen reader on Linux hears a password field by its placeholder only.
+                        placeholderText: "旧密码"
                         Accessible.name: "旧密码"
                         Accessible.description: "旧密码"
                     }
@@ -68,6 +70,8 @@ Item {
                         passwordCharacter: "*"
                         text: view.viewModel ? view.viewModel.NewPassword : ""
                         onTextEdited: view.viewModel.NewPassword = text
+                        // A screen reader on Linux hears a password field by its placeholder only.
+                        placeholderText: "新密码"
                         Accessible.name: "新密码"
                         Accessible.description: "新密码"
                     }
