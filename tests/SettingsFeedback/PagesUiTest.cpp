@@ -1,6 +1,7 @@
 // Both pages loaded offscreen through the view locator with their view models: the key texts,
 // the bindings in both directions, the attachment cards and the QR overlay, and the accessible
 // name of every control a person can reach.
+#include "AtSpiTree.h"
 #include "ContrastCheck.h"
 #include "PageFakes.h"
 #include "QuickItems.h"
@@ -409,4 +410,35 @@ TEST_F(PagesUi, EveryTextReadsInEveryTheme)
         window.reset();
     }
     Contrast::restoreSystem(engine);
+}
+
+// What a screen reader hears of the feedback page over AT-SPI: the attachment count and the
+// status line by their current texts, also after they change. Needs a real display and the
+// accessibility bus (the ctest entry "feedback_atspi"); skipped elsewhere.
+TEST_F(PagesUi, ScreenReadersHearTheCountAndTheStatusOverAtSpi)
+{
+    if (!AtSpiTree::available())
+        GTEST_SKIP() << "needs a display and the accessibility bus";
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    image.save(png);
+    auto picker = std::make_shared<FakePicker>();
+    FeedbackViewViewModel page({.picker = picker, .qrImage = std::make_shared<FakeQrImage>(), .logFolder = dir.path()});
+    ASSERT_NE(show(&page), nullptr);
+
+    QList<AtSpiTree::Node> nodes = AtSpiTree::heard();
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("(0 个附件)"))) << AtSpiTree::dump(nodes);
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("text"), QStringLiteral("描述"))) << AtSpiTree::dump(nodes);
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("combo box"), QStringLiteral("类别"))) << AtSpiTree::dump(nodes);
+
+    picker->choice = {png};
+    page.AddAttachmentCommand()->execute();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page.Attachments()->count() == 1; }));
+    page.setStatusMessage(QStringLiteral("提交成功"));
+    TestSupport::runUntil([] { return false; }, 100);
+    nodes = AtSpiTree::heard();
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("(1 个附件)"))) << AtSpiTree::dump(nodes);
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("提交成功"))) << AtSpiTree::dump(nodes);
 }

@@ -1,5 +1,6 @@
 #include "SignInFakes.h"
 
+#include "AtSpiTree.h"
 #include "ContrastCheck.h"
 
 #include "Controls/OverlayDialogHostModel.h"
@@ -20,7 +21,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHostAddress>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -391,35 +391,14 @@ TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
 // session bus of its own, elsewhere it is skipped.
 TEST_F(SignInWindow, ScreenReadersHearEveryFieldOverAtSpi)
 {
-    const QString walker = qEnvironmentVariable("TAMSEL_ATSPI_TREE");
-    if (QGuiApplication::platformName() != u"xcb" || walker.isEmpty())
+    if (!AtSpiTree::available())
         GTEST_SKIP() << "needs a display and the accessibility bus";
-    // Every node as "depth, role, name, description".
-    const auto heard = [&] {
-        QProcess process;
-        process.start(QStringLiteral("/usr/bin/python3"), {walker, QString::number(QCoreApplication::applicationPid())});
-        // The event loop keeps running: the walker's questions are answered by this process.
-        EXPECT_TRUE(TestSupport::runUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        QList<QStringList> nodes;
-        for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            nodes << line.split(QLatin1Char('\t'));
-        return nodes;
-    };
-    const auto hears = [](const QList<QStringList> &nodes, const QString &role, const QString &label) {
-        return std::any_of(nodes.begin(), nodes.end(), [&](const QStringList &node) {
-            return node.size() == 4 && node[1] == role && (node[2] == label || node[3] == label);
-        });
-    };
-    const auto dump = [](const QList<QStringList> &nodes) {
-        QStringList lines;
-        for (const QStringList &node : nodes)
-            lines << node.join(QLatin1Char('|'));
-        return lines.join(QLatin1Char('\n')).toStdString();
-    };
+    using AtSpiTree::dump;
+    using AtSpiTree::heard;
+    using AtSpiTree::hears;
 
     open();
-    const QList<QStringList> signIn = heard();
+    const QList<AtSpiTree::Node> signIn = heard();
     EXPECT_TRUE(hears(signIn, QStringLiteral("text"), QStringLiteral("手机号"))) << dump(signIn);
     EXPECT_TRUE(hears(signIn, QStringLiteral("password text"), QStringLiteral("密码"))) << dump(signIn);
     EXPECT_TRUE(hears(signIn, QStringLiteral("check box"), QStringLiteral("记住我"))) << dump(signIn);
@@ -433,7 +412,7 @@ TEST_F(SignInWindow, ScreenReadersHearEveryFieldOverAtSpi)
         co_await host->ShowDialog(viewModel, options);
     }(host, new ModifyPasswordDialogViewModel);
     ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }));
-    const QList<QStringList> change = heard();
+    const QList<AtSpiTree::Node> change = heard();
     EXPECT_TRUE(hears(change, QStringLiteral("password text"), QStringLiteral("旧密码"))) << dump(change);
     EXPECT_TRUE(hears(change, QStringLiteral("password text"), QStringLiteral("新密码"))) << dump(change);
     EXPECT_TRUE(hears(change, QStringLiteral("push button"), QStringLiteral("确定"))) << dump(change);

@@ -112,6 +112,8 @@ Item {
                     text: "(" + (page.viewModel ? page.viewModel.Attachments.count : 0) + " 个附件)"
                     color: "#FF808080"
                     Accessible.role: Accessible.StaticText
+                    // Follows the count: a screen reader hears the text as the name.
+                    Accessible.name: text
                     Accessible.description: "附件数量"
                 }
             }
@@ -197,6 +199,7 @@ Item {
                 color: "#FF0000FF"
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Accessible.description: "状态"
             }
             Button {
