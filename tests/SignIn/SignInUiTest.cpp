@@ -403,6 +403,12 @@ TEST_F(SignInWindow, ScreenReadersHearEveryFieldOverAtSpi)
     EXPECT_TRUE(hears(signIn, QStringLiteral("password text"), QStringLiteral("密码"))) << dump(signIn);
     EXPECT_TRUE(hears(signIn, QStringLiteral("check box"), QStringLiteral("记住我"))) << dump(signIn);
     EXPECT_TRUE(hears(signIn, QStringLiteral("push button"), QStringLiteral("登录"))) << dump(signIn);
+    // Behind the dialog, the main window's menu, footer and theme toggle.
+    for (const char *entry : {"打印机", "扫描文件", "待取件", "设置", "我的"})
+        EXPECT_TRUE(hears(signIn, QStringLiteral("list item"), QString::fromUtf8(entry))) << entry << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("push button"), QStringLiteral("反馈"))) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("push button"), QStringLiteral("主题："), true)) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("dialog"), QStringLiteral("请登录"))) << dump(signIn);
 
     auto *host = window->property("dialogHost").value<OverlayDialogHostModel *>();
     ASSERT_NE(host, nullptr);
@@ -416,6 +422,7 @@ TEST_F(SignInWindow, ScreenReadersHearEveryFieldOverAtSpi)
     EXPECT_TRUE(hears(change, QStringLiteral("password text"), QStringLiteral("旧密码"))) << dump(change);
     EXPECT_TRUE(hears(change, QStringLiteral("password text"), QStringLiteral("新密码"))) << dump(change);
     EXPECT_TRUE(hears(change, QStringLiteral("push button"), QStringLiteral("确定"))) << dump(change);
+    EXPECT_TRUE(hears(change, QStringLiteral("dialog"), QStringLiteral("请修改初始密码"))) << dump(change);
 }
 
 } // namespace

@@ -23,8 +23,7 @@ T.ComboBox {
         required property int index
         required property var modelData
         width: ListView.view ? ListView.view.width : implicitWidth
-        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
-                               : modelData
+        text: control.textRole ? modelData[control.textRole] : modelData
         font.weight: control.currentIndex === index ? Font.DemiBold : Font.Normal
         highlighted: control.highlightedIndex === index
     }

@@ -27,6 +27,8 @@ void applyDefault()
     font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji"),
                       QStringLiteral("Segoe UI Emoji")});
+    // The theme's text size.
+    font.setPixelSize(14);
     QGuiApplication::setFont(font);
 }
 
