@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // One notice (notification card or toast): the kind's icon, an optional title, the text and a

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // The window's overlay layer: each open dialog shows modally over the window, centred, with its

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A window with a title bar of its own: on Windows it draws the title, the caption buttons

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A row's small danger button that asks before it acts: the confirmation opens below it,
