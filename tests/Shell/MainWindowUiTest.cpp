@@ -160,6 +160,25 @@ TEST_F(MainWindowUiTest, CollapsingHidesTheTitleAndFooterTextAndKeepsTheIcons)
     EXPECT_EQ(vm->FooterText(), QStringLiteral("反馈"));
 }
 
+TEST_F(MainWindowUiTest, AMenuEntryShowsItsHeaderAsATipBesideItAlsoWhenExpanded)
+{
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
+    QQuickItem *entry = findAll(root(), QStringLiteral("menuItem")).value(0);
+    ASSERT_NE(entry, nullptr);
+    QObject *tip = entry->findChild<QObject *>(QStringLiteral("menuItemToolTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(vm->IsCollapsed());
+    QTest::mouseMove(window.get(), entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return tip->property("visible").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("打印机"));
+    // Placed to the entry's left; at the window's left edge it flips to the right. Either way
+    // it leaves the entry itself readable.
+    const qreal x = tip->property("x").toReal();
+    EXPECT_TRUE(x + tip->property("width").toReal() <= 0 || x >= entry->width()) << x;
+}
+
 TEST_F(MainWindowUiTest, ContentSlotShowsNotFoundForAPageWithoutAView)
 {
     ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
