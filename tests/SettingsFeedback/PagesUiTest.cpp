@@ -442,3 +442,37 @@ TEST_F(PagesUi, ScreenReadersHearTheCountAndTheStatusOverAtSpi)
     EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("(1 个附件)"))) << AtSpiTree::dump(nodes);
     EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("提交成功"))) << AtSpiTree::dump(nodes);
 }
+
+// Qt's file dialog takes the colours of the window it opens over: dark over a window in the dark
+// theme on a light system.
+TEST_F(PagesUi, TheFileDialogFollowsTheWindowsTheme)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport TamSel\nTitleBarWindow { width: 640; height: 530 }", QUrl());
+    std::unique_ptr<QQuickWindow> main(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_NE(main, nullptr) << component.errorString().toStdString();
+    const Contrast::ThemeCase darkOnLight = Contrast::themeCases().at(2);
+    ASSERT_TRUE(darkOnLight.dark() && !darkOnLight.systemDark);
+    Contrast::applyTheme(engine, darkOnLight);
+    main->show();
+    ApplicationExtensions::setMainWindow(main.get());
+
+    QColor dialogWindow;
+    QColor dialogText;
+    QTimer::singleShot(50, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible()) {
+                dialogWindow = dialog->palette().color(QPalette::Window);
+                dialogText = dialog->palette().color(QPalette::WindowText);
+                dialog->reject();
+            }
+        }
+    });
+    FileDialogAttachmentPicker picker;
+    EXPECT_TRUE(QCoro::waitFor(picker.pickFiles(QStringLiteral("选择附件"), {})).isEmpty());
+    EXPECT_EQ(dialogWindow, main->color());
+    EXPECT_GE(Contrast::ratio(dialogText, dialogWindow), Contrast::Required);
+    EXPECT_LT(Contrast::luminance(dialogWindow), 0.1);
+    ApplicationExtensions::setMainWindow(nullptr);
+    Contrast::restoreSystem(engine);
+}
