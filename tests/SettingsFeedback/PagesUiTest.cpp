@@ -390,6 +390,11 @@ TEST_F(PagesUi, EveryTextReadsInEveryTheme)
     const std::vector<Scene> scenes = {
         {"settings", &settings, {}},
         {"feedback", &feedback, [&] { feedback.AddAttachmentCommand()->execute(); }},
+        {"feedback-categories", &feedback, [&] {
+             QQuickItem *box = findOne(window->contentItem(), QStringLiteral("cbCategory"));
+             ASSERT_NE(box, nullptr);
+             box->property("popup").value<QObject *>()->setProperty("visible", true);
+         }},
         {"feedback-qr", &feedback, [&] { feedback.setShowQrCodeDialog(true); }},
     };
     for (const Scene &scene : scenes) {
