@@ -10,6 +10,21 @@ include(GoogleTest)
 
 # Every test binary gets tests/support's main (one Qt application object) and TestSupport.h.
 # Tests labelled "ui" need a QPA platform (they run offscreen); the sanitizer pass skips them.
+# The tests of `target` matching `filter` once more on a real X display (Xvfb) with a session bus
+# of their own, which starts the accessibility bus: what a screen reader hears over AT-SPI.
+function(tamsel_add_atspi_test name target filter)
+    find_program(XVFB_RUN xvfb-run)
+    find_program(DBUS_RUN_SESSION dbus-run-session)
+    if(NOT XVFB_RUN OR NOT DBUS_RUN_SESSION)
+        return()
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${DBUS_RUN_SESSION} --
+                $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES LABELS ui
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1;TAMSEL_ATSPI_TREE=${PROJECT_SOURCE_DIR}/tests/support/atspi_tree.py")
+endfunction()
+
 function(tamsel_add_gtest target)
     cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})

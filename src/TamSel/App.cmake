@@ -33,3 +33,15 @@ qt_add_qml_module(tamsel_app
     NO_PLUGIN
     QML_FILES ${qml_files}
     RESOURCES ${asset_files})
+
+# The default font, Inter, from Debian's fonts-inter, built into the program; the Windows build
+# takes the same files.
+set(TAMSEL_INTER_DIR /usr/share/fonts/opentype/inter CACHE PATH "Folder of Inter's OpenType faces")
+set(inter_faces Inter-Regular.otf Inter-SemiBold.otf Inter-Bold.otf)
+list(TRANSFORM inter_faces PREPEND ${TAMSEL_INTER_DIR}/ OUTPUT_VARIABLE inter_files)
+foreach(face ${inter_files})
+    if(NOT EXISTS ${face})
+        message(FATAL_ERROR "${face} is missing: install fonts-inter or set TAMSEL_INTER_DIR")
+    endif()
+endforeach()
+qt_add_resources(tamsel_app tamsel_fonts PREFIX /TamSel/Fonts BASE ${TAMSEL_INTER_DIR} FILES ${inter_files})

@@ -7,13 +7,14 @@
 #include "Log.h"
 #include "LoggingConfiguration.h"
 #include "Views/NotificationSender.h"
+#include "Views/ApplicationFonts.h"
+#include "Views/QtTranslations.h"
 #include "Views/SplashHost.h"
 #include "Views/TrayNotifier.h"
 
 #include <Platform.h>
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QQmlEngine>
@@ -25,15 +26,6 @@
 namespace {
 
 const QString ApplicationName = QStringLiteral("岚锐泊川");
-
-QFont defaultFont()
-{
-    QFont font = QApplication::font();
-    // Inter for Latin text; the Chinese text falls back to a CJK face that is installed.
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    return font;
-}
 
 } // namespace
 
@@ -47,7 +39,8 @@ int App::Run(int argc, char **argv)
     NotificationSender::Register();
     // The main window hides on close and the splash closes before it shows: only "退出" ends.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setFont(defaultFont());
+    ApplicationFonts::applyDefault();
+    QtTranslations::install(application);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/TamSel/Assets/tamsel.ico")));
     // The same look on every system.
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -1,5 +1,6 @@
 // Each page loaded offscreen through the view locator, in a window with a toast host, with its
 // real view model.
+#include "ContrastCheck.h"
 #include "Controls/DataGridModel.h"
 #include "Controls/QmlTypes.h"
 #include "Controls/ToastHostModel.h"
@@ -48,6 +49,20 @@ Window {
     readonly property var toastManager: withToastHost ? toasts.model : null
     width: 640; height: 480
     ViewHost { objectName: "contentSlot"; anchors.fill: parent; viewModel: window.viewModel }
+    ToastHost { id: toasts }
+}
+)";
+
+// The page in the main window's own frame: its background, palette and title bar.
+const QByteArray ThemedHostWindow = R"(
+import QtQuick
+import TamSel
+TitleBarWindow {
+    id: window
+    property var viewModel: null
+    readonly property var toastManager: toasts.model
+    width: 640; height: 530
+    ViewHost { objectName: "contentSlot"; anchors.fill: parent; anchors.margins: 12; viewModel: window.viewModel }
     ToastHost { id: toasts }
 }
 )";
@@ -120,12 +135,13 @@ protected:
     }
 
     // The window showing `viewModel`'s page; its view is ready when this returns.
-    QQuickWindow *show(QObject *viewModel, bool withToastHost = true)
+    QQuickWindow *show(QObject *viewModel, bool withToastHost = true, bool themed = false)
     {
         QQmlComponent component(&engine);
-        component.setData(HostWindow, QUrl(QStringLiteral("qrc:/PagesUiTest/HostWindow.qml")));
-        auto *window = qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{QStringLiteral("withToastHost"), withToastHost}}));
+        component.setData(themed ? ThemedHostWindow : HostWindow, QUrl(QStringLiteral("qrc:/PagesUiTest/HostWindow.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(
+            themed ? component.create()
+                   : component.createWithInitialProperties({{QStringLiteral("withToastHost"), withToastHost}}));
         EXPECT_NE(window, nullptr) << component.errorString().toStdString();
         if (!window)
             return nullptr;
@@ -342,6 +358,129 @@ TEST(PageGrids, ReadGadgetRowsAndShowDateTimesInTheGeneralForm)
         EXPECT_EQ(DataGridModel::displayText(early.SubmitTime), c.shown) << c.locale;
     }
     QLocale::setDefault(saved);
+}
+
+// Every text of the four list pages reads against what lies behind it, in the light and the dark
+// theme, the toggle following the system or overriding it; rows, a loading mask and an open
+// confirmation included.
+TEST_F(PagesUiTest, EveryTextReadsInEveryTheme)
+{
+    QTemporaryDir documents;
+    FakeLauncher launcher;
+    PrintersViewViewModel printers(launcher, PrinterRepairs{});
+    ScanViewViewModel scan(launcher, documents.filePath(QStringLiteral("TamSel")));
+    LirretClientLoginResultVo user;
+    user.name = QStringLiteral("演示用户");
+    user.companyName = QStringLiteral("岚锐演示公司");
+    GlobalData::UserInfo = user;
+    PendingFileViewViewModel pending;
+    MyDeviceViewViewModel devices;
+
+    PendingFile file;
+    file.document = QStringLiteral("季度报告.docx");
+    file.SubmitTime = QDateTime(QDate(2026, 12, 21), QTime(9, 15, 2));
+    MyDeviceItem device;
+    device.computerName = QStringLiteral("前台电脑");
+    device.lastLoginTime = file.SubmitTime;
+
+    struct Scene {
+        const char *name;
+        QObject *viewModel;
+        std::function<void(QQuickWindow *)> prepare;
+    };
+    const auto setRows = [](const char *grid, QVariantList rows) {
+        return [grid, rows](QQuickWindow *window) {
+            findAll(window->contentItem(), QString::fromLatin1(grid)).value(0)->setProperty("rows", rows);
+        };
+    };
+    const auto loading = [](QQuickWindow *window) {
+        findAll(window->contentItem(), QStringLiteral("loadingContainer")).value(0)->setProperty("isLoading", true);
+    };
+    const auto confirming = [](QQuickWindow *window) {
+        if (QObject *popup = confirmPopup(window))
+            QMetaObject::invokeMethod(popup, "open");
+    };
+    const std::vector<Scene> scenes = {
+        {"printers", &printers, {}},
+        {"scan", &scan, {}},
+        {"pending", &pending, setRows("filesGrid", {QVariant::fromValue(file)})},
+        {"pending-confirm", &pending, [&](QQuickWindow *window) { setRows("filesGrid", {QVariant::fromValue(file)})(window); TestSupport::runUntil([] { return false; }, 50); confirming(window); }},
+        {"pending-loading", &pending, loading},
+        {"devices", &devices, setRows("devicesGrid", {QVariant::fromValue(device)})},
+        {"devices-loading", &devices, loading},
+    };
+    for (const Scene &scene : scenes) {
+        QQuickWindow *window = show(scene.viewModel, true, true);
+        ASSERT_NE(window, nullptr);
+        if (scene.prepare)
+            scene.prepare(window);
+        for (const Contrast::Form &form : Contrast::forms()) {
+            window->setProperty("windowsForm", form.windows);
+            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+                Contrast::applyTheme(engine, theme);
+                TestSupport::runUntil([] { return false; }, 50);
+                const QStringList unreadable = Contrast::lowContrastTexts(window, theme.dark(), Contrast::fixedColours(),
+                    Contrast::shotName(scene.name, form, theme));
+                EXPECT_TRUE(unreadable.isEmpty()) << scene.name << " in " << form.name << " form, " << theme.name << ":\n"
+                    << unreadable.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        windows.clear();
+    }
+    Contrast::restoreSystem(engine);
+}
+
+// What the pages draw beyond their texts: the repair buttons' margins in the Windows form, the
+// page grid's lines, the row headers, the loading text beside the spinner, and "解绑" centred.
+TEST_F(PagesUiTest, PagesLayOutTheirPartsAsDrawn)
+{
+    FakeLauncher launcher;
+    PrintersViewViewModel printers(launcher, PrinterRepairs{});
+    QQuickWindow *window = show(&printers, true, true);
+    ASSERT_NE(window, nullptr);
+    window->setProperty("windowsForm", true);
+    QQuickItem *repairs = findAll(window->contentItem(), QStringLiteral("repairButtons")).value(0);
+    ASSERT_TRUE(repairs && repairs->isVisible());
+    const QList<QQuickItem *> buttons = repairs->childItems();
+    ASSERT_EQ(buttons.size(), 5);
+    // 4 round every button: 4 from the row's edge, 8 between two neighbours.
+    EXPECT_EQ(buttons[0]->position(), QPointF(4, 4));
+    for (int i = 1; i < buttons.size(); ++i) {
+        if (buttons[i]->y() == buttons[i - 1]->y())
+            EXPECT_EQ(buttons[i]->x(), buttons[i - 1]->x() + buttons[i - 1]->width() + 8) << i;
+        else
+            EXPECT_EQ(buttons[i]->x(), 4) << i;
+    }
+    EXPECT_EQ(visibleOnly(findAll(window->contentItem(), QStringLiteral("pageGridLine"))).size(), 2);
+    EXPECT_EQ(visibleOnly(findAll(window->contentItem(), QStringLiteral("dataGridRowHeader"))).size(),
+              printers.Printers().size());
+    windows.clear();
+
+    PendingFileViewViewModel pending;
+    window = show(&pending, true, true);
+    ASSERT_NE(window, nullptr);
+    findAll(window->contentItem(), QStringLiteral("loadingContainer")).value(0)->setProperty("isLoading", true);
+    QQuickItem *spinner = findAll(window->contentItem(), QStringLiteral("loadingIndicator")).value(0);
+    QQuickItem *loadingText = findAll(window->contentItem(), QStringLiteral("loadingText")).value(0);
+    ASSERT_TRUE(spinner && loadingText);
+    EXPECT_TRUE(loadingText->isVisible());
+    EXPECT_EQ(loadingText->property("text").toString(), QStringLiteral("加载中..."));
+    EXPECT_GE(loadingText->mapToScene(QPointF(0, 0)).x(), spinner->mapToScene(QPointF(spinner->width(), 0)).x());
+    windows.clear();
+
+    MyDeviceViewViewModel devices;
+    window = show(&devices, true, true);
+    ASSERT_NE(window, nullptr);
+    MyDeviceItem device;
+    device.computerName = QStringLiteral("前台电脑");
+    findAll(window->contentItem(), QStringLiteral("devicesGrid")).value(0)->setProperty("rows", QVariantList{QVariant::fromValue(device)});
+    QQuickItem *unlink = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        unlink = visibleOnly(findAll(window->contentItem(), QStringLiteral("rowConfirmButton"))).value(0);
+        return unlink != nullptr;
+    }));
+    QQuickItem *cell = unlink->parentItem();
+    EXPECT_NEAR(unlink->x() + unlink->width() / 2, cell->width() / 2, 1);
 }
 
 } // namespace

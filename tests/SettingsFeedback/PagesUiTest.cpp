@@ -1,6 +1,8 @@
 // Both pages loaded offscreen through the view locator with their view models: the key texts,
 // the bindings in both directions, the attachment cards and the QR overlay, and the accessible
 // name of every control a person can reach.
+#include "AtSpiTree.h"
+#include "ContrastCheck.h"
 #include "PageFakes.h"
 #include "QuickItems.h"
 #include "TempRoaming.h"
@@ -46,10 +48,19 @@ protected:
     void TearDown() override { GlobalData::UserInfo.reset(); }
 
     // The page as the main view shows it: through the view locator, in a window of its own.
-    QQuickItem *show(QObject *viewModel)
+    QQuickItem *show(QObject *viewModel, bool themed = false)
     {
         QQmlComponent component(&engine);
-        component.setData(R"(
+        component.setData(themed ? QByteArray(R"(
+            import QtQuick
+            import TamSel
+            TitleBarWindow {
+                width: 640; height: 530
+                property var page: null
+                property alias host: host
+                ViewHost { id: host; anchors.fill: parent; anchors.margins: 12; viewModel: page }
+            }
+        )") : QByteArray(R"(
             import QtQuick
             import TamSel
             Window {
@@ -58,7 +69,7 @@ protected:
                 property alias host: host
                 ViewHost { id: host; anchors.fill: parent; viewModel: page }
             }
-        )", QUrl(QStringLiteral("qrc:/test/PageWindow.qml")));
+        )"), QUrl(QStringLiteral("qrc:/test/PageWindow.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{"page", QVariant::fromValue(viewModel)}})));
         EXPECT_NE(window, nullptr) << component.errorString().toStdString();
         if (!window)
@@ -150,6 +161,9 @@ TEST_F(PagesUi, SettingsPageShowsItsCardsAndRunsItsCommands)
     ASSERT_TRUE(TestSupport::runUntil([&] { return direct->property("checked").toBool(); }));
     EXPECT_FALSE(secure->property("checked").toBool());
     EXPECT_EQ(text(direct), QStringLiteral("直接打印"));
+    const QList<QQuickItem *> cards = findAll(view, QStringLiteral("modeCard"));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0]->width(), cards[1]->width());
     EXPECT_EQ(text(secure), QStringLiteral("安全打印"));
 
     // A load moves the selected card; it runs no command.
@@ -206,6 +220,16 @@ TEST_F(PagesUi, FeedbackPageShowsTheFormTheCardsAndTheQrOverlay)
     EXPECT_TRUE(description->property("placeholderText").toString().startsWith(QStringLiteral("请用简单的话描述")));
     description->setProperty("text", QStringLiteral("第一行\n第二行"));
     EXPECT_EQ(page.Description(), QStringLiteral("第一行\n第二行"));
+
+    // The example sentence shows whole, wrapped onto further lines, while the box is empty.
+    QQuickItem *placeholder = findOne(findOne(view, QStringLiteral("txtFeedDesc")), QStringLiteral("placeholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->isVisible()); // the box holds two lines here
+    description->setProperty("text", QString());
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_GT(placeholder->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(placeholder->property("truncated").toBool());
+    description->setProperty("text", QStringLiteral("第一行\n第二行"));
 
     QQuickItem *count = findOne(view, QStringLiteral("attachmentCount"));
     EXPECT_EQ(text(count), QStringLiteral("(0 个附件)"));
@@ -338,4 +362,124 @@ TEST_F(PagesUi, TheMenuKeyAndTheFeedbackCommandMakeThePagesTheLocatorShows)
     ASSERT_NE(qobject_cast<FeedbackViewViewModel *>(feedback.get()), nullptr);
     EXPECT_EQ(ViewLocator::viewFor(settings.get()), QUrl(QStringLiteral("qrc:/TamSel/Pages/SettingsView.qml")));
     EXPECT_EQ(ViewLocator::viewFor(feedback.get()), QUrl(QStringLiteral("qrc:/TamSel/Pages/FeedbackView.qml")));
+}
+
+// Every text of both pages reads against what lies behind it, in the light and the dark theme,
+// the toggle following the system or overriding it; the feedback page with an attachment and
+// with its QR overlay open.
+TEST_F(PagesUi, EveryTextReadsInEveryTheme)
+{
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    image.save(png);
+
+    LirretClientLoginResultVo user;
+    user.printMode = 1;
+    GlobalData::UserInfo = user;
+    SettingsViewViewModel settings({.setAutoStart = [](bool) -> QCoro::Task<bool> { co_return true; },
+                                    .updateSessions = [] { return std::make_unique<FakeUpdateSession>(FakeUpdateSession::Script{}); }});
+    auto picker = std::make_shared<FakePicker>();
+    picker->choice = {png};
+    FeedbackViewViewModel feedback({.picker = picker, .qrImage = std::make_shared<FakeQrImage>(), .logFolder = dir.path()});
+
+    struct Scene {
+        const char *name;
+        QObject *viewModel;
+        std::function<void()> prepare;
+    };
+    const std::vector<Scene> scenes = {
+        {"settings", &settings, {}},
+        {"feedback", &feedback, [&] { feedback.AddAttachmentCommand()->execute(); }},
+        {"feedback-categories", &feedback, [&] {
+             QQuickItem *box = findOne(window->contentItem(), QStringLiteral("cbCategory"));
+             ASSERT_NE(box, nullptr);
+             box->property("popup").value<QObject *>()->setProperty("visible", true);
+         }},
+        {"feedback-qr", &feedback, [&] { feedback.setShowQrCodeDialog(true); }},
+    };
+    for (const Scene &scene : scenes) {
+        ASSERT_NE(show(scene.viewModel, true), nullptr);
+        if (scene.prepare)
+            scene.prepare();
+        for (const Contrast::Form &form : Contrast::forms()) {
+            window->setProperty("windowsForm", form.windows);
+            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+                Contrast::applyTheme(engine, theme);
+                TestSupport::runUntil([] { return false; }, 50);
+                const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours(),
+                    Contrast::shotName(scene.name, form, theme));
+                    EXPECT_TRUE(unreadable.isEmpty()) << scene.name << " in " << form.name << " form, " << theme.name << ":\n"
+                        << unreadable.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        window.reset();
+    }
+    Contrast::restoreSystem(engine);
+}
+
+// What a screen reader hears of the feedback page over AT-SPI: the attachment count and the
+// status line by their current texts, also after they change. Needs a real display and the
+// accessibility bus (the ctest entry "feedback_atspi"); skipped elsewhere.
+TEST_F(PagesUi, ScreenReadersHearTheCountAndTheStatusOverAtSpi)
+{
+    if (!AtSpiTree::available())
+        GTEST_SKIP() << "needs a display and the accessibility bus";
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    image.save(png);
+    auto picker = std::make_shared<FakePicker>();
+    FeedbackViewViewModel page({.picker = picker, .qrImage = std::make_shared<FakeQrImage>(), .logFolder = dir.path()});
+    ASSERT_NE(show(&page), nullptr);
+
+    QList<AtSpiTree::Node> nodes = AtSpiTree::heard();
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("(0 个附件)"))) << AtSpiTree::dump(nodes);
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("text"), QStringLiteral("描述"))) << AtSpiTree::dump(nodes);
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("combo box"), QStringLiteral("类别"))) << AtSpiTree::dump(nodes);
+
+    picker->choice = {png};
+    page.AddAttachmentCommand()->execute();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return page.Attachments()->count() == 1; }));
+    page.setStatusMessage(QStringLiteral("提交成功"));
+    TestSupport::runUntil([] { return false; }, 100);
+    nodes = AtSpiTree::heard();
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("(1 个附件)"))) << AtSpiTree::dump(nodes);
+    EXPECT_TRUE(AtSpiTree::hears(nodes, QStringLiteral("label"), QStringLiteral("提交成功"))) << AtSpiTree::dump(nodes);
+}
+
+// Qt's file dialog takes the colours of the window it opens over: dark over a window in the dark
+// theme on a light system.
+TEST_F(PagesUi, TheFileDialogFollowsTheWindowsTheme)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport TamSel\nTitleBarWindow { width: 640; height: 530 }", QUrl());
+    std::unique_ptr<QQuickWindow> main(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_NE(main, nullptr) << component.errorString().toStdString();
+    const Contrast::ThemeCase darkOnLight = Contrast::themeCases().at(2);
+    ASSERT_TRUE(darkOnLight.dark() && !darkOnLight.systemDark);
+    Contrast::applyTheme(engine, darkOnLight);
+    main->show();
+    ApplicationExtensions::setMainWindow(main.get());
+
+    QColor dialogWindow;
+    QColor dialogText;
+    QTimer::singleShot(50, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible()) {
+                dialogWindow = dialog->palette().color(QPalette::Window);
+                dialogText = dialog->palette().color(QPalette::WindowText);
+                dialog->reject();
+            }
+        }
+    });
+    FileDialogAttachmentPicker picker;
+    EXPECT_TRUE(QCoro::waitFor(picker.pickFiles(QStringLiteral("选择附件"), {})).isEmpty());
+    EXPECT_EQ(dialogWindow, main->color());
+    EXPECT_GE(Contrast::ratio(dialogText, dialogWindow), Contrast::Required);
+    EXPECT_LT(Contrast::luminance(dialogWindow), 0.1);
+    ApplicationExtensions::setMainWindow(nullptr);
+    Contrast::restoreSystem(engine);
 }

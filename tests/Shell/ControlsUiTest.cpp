@@ -6,8 +6,13 @@
 #include "Controls/QmlTypes.h"
 #include "QuickItems.h"
 #include "TestSupport.h"
+#include "Views/ApplicationFonts.h"
+#include "Views/QtTranslations.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QImage>
 #include <QTimer>
 #include <QQmlComponent>
@@ -179,6 +184,22 @@ TEST(TrayTest, OpenShowsTheHiddenMainWindowAndRestoresAMinimisedOne)
 
     ApplicationExtensions::setMainWindow(nullptr);
     app.NativeMenuItem_Click(); // nothing to show: nothing happens
+}
+
+TEST(ApplicationLookTest, InterIsBuiltInAndQtsOwnDialogsSpeakChinese)
+{
+    EXPECT_TRUE(ApplicationFonts::registerBuiltIn().contains(QStringLiteral("Inter")));
+
+    ASSERT_TRUE(QtTranslations::install(*qApp));
+    QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    QStringList texts;
+    for (QPushButton *button : dialog.findChild<QDialogButtonBox *>()->findChildren<QPushButton *>())
+        texts << button->text().remove(QLatin1Char('&'));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &text) { return text.startsWith(QStringLiteral("打开")); }))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("取消"))) << texts.join(u'|').toStdString();
 }
 
 } // namespace

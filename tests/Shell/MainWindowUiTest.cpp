@@ -1,3 +1,4 @@
+#include "ContrastCheck.h"
 #include "Controls/OverlayDialogHostModel.h"
 #include "Controls/QmlTypes.h"
 #include "GlobalData.h"
@@ -12,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QQmlProperty>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,9 +64,9 @@ protected:
         GlobalData::UserInfo.reset();
         QmlTypes::prepareEngine(engine);
         vm = std::make_unique<MainViewModel>(world.factories());
-        window.reset(WindowFactory::create(
-            engine, QStringLiteral("Views/MainWindow.qml"),
-            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(vm.get())}}));
+        QVariantMap properties = extraProperties();
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(vm.get()));
+        window.reset(WindowFactory::create(engine, QStringLiteral("Views/MainWindow.qml"), properties));
         ASSERT_NE(window, nullptr);
         window->show();
         ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
@@ -79,6 +81,7 @@ protected:
     }
 
     QQuickItem *root() { return window->contentItem(); }
+    virtual QVariantMap extraProperties() const { return {}; }
 
     QQmlEngine engine;
     FakeWorld world;
@@ -157,6 +160,25 @@ TEST_F(MainWindowUiTest, CollapsingHidesTheTitleAndFooterTextAndKeepsTheIcons)
     EXPECT_EQ(vm->FooterText(), QStringLiteral("反馈"));
 }
 
+TEST_F(MainWindowUiTest, AMenuEntryShowsItsHeaderAsATipBesideItAlsoWhenExpanded)
+{
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
+    QQuickItem *entry = findAll(root(), QStringLiteral("menuItem")).value(0);
+    ASSERT_NE(entry, nullptr);
+    QObject *tip = entry->findChild<QObject *>(QStringLiteral("menuItemToolTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(vm->IsCollapsed());
+    QTest::mouseMove(window.get(), entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return tip->property("visible").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("打印机"));
+    // Placed to the entry's left; at the window's left edge it flips to the right. Either way
+    // it leaves the entry itself readable.
+    const qreal x = tip->property("x").toReal();
+    EXPECT_TRUE(x + tip->property("width").toReal() <= 0 || x >= entry->width()) << x;
+}
+
 TEST_F(MainWindowUiTest, ContentSlotShowsNotFoundForAPageWithoutAView)
 {
     ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
@@ -177,6 +199,12 @@ TEST_F(MainWindowUiTest, NotificationCardsShowAtMostThree)
         MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("通知%1").arg(i));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return findAll(root(), QStringLiteral("notificationCard")).size() == 3; }));
+    // Each card shows its kind's icon beside its text.
+    for (QQuickItem *card : findAll(root(), QStringLiteral("notificationCard"))) {
+        QQuickItem *icon = findOne(card, QStringLiteral("noticeIcon"));
+        ASSERT_TRUE(visibleInWindow(icon));
+        EXPECT_LT(icon->x() + icon->width(), card->width() / 2);
+    }
 }
 
 TEST_F(MainWindowUiTest, EveryReachableControlHasAnAccessibleName)
@@ -230,6 +258,118 @@ TEST_F(MainWindowUiTest, ClosingHidesTheWindow)
     window->show();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(findAll(root(), QStringLiteral("menuItem")).size(), 5);
+}
+
+// Every text of the main window reads against what lies behind it, in the light and the dark
+// theme, the toggle following the system or overriding it: with the sign-in dialog and a card
+// over it, then signed in with a page chosen.
+TEST_F(MainWindowUiTest, EveryTextReadsInEveryTheme)
+{
+    const auto expectReadable = [&](const char *scene) {
+        for (const Contrast::Form &form : Contrast::forms()) {
+            window->setProperty("windowsForm", form.windows);
+            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+                Contrast::applyTheme(engine, theme);
+                TestSupport::runUntil([] { return false; }, 50);
+                const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours(),
+                    Contrast::shotName(scene, form, theme));
+                    EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << form.name << " form, " << theme.name << ":\n"
+                        << unreadable.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+    };
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("notificationCard")) != nullptr; }));
+    expectReadable("main-window-sign-in");
+
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
+    MessageBus::instance().send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("viewNotFound")) != nullptr; }));
+    expectReadable("main-window-signed-in");
+    Contrast::restoreSystem(engine);
+}
+
+// The window in its Windows form (its own title bar), drawn here through the switch the
+// Windows build has on by default.
+class WindowsFormTest : public MainWindowUiTest {
+protected:
+    QVariantMap extraProperties() const override { return {{QStringLiteral("windowsForm"), true}}; }
+
+    QRectF sceneRect(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+};
+
+TEST_F(WindowsFormTest, TheTitleBarStaysUsableWithTheSignInDialogAndACardShowing)
+{
+    // The sign-in dialog opens at start; a card arrives over it.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (card = findOne(root(), QStringLiteral("notificationCard"))) != nullptr; }));
+    TestSupport::runUntil([] { return false; }, 50);
+    saveScreenshot(window.get(), QStringLiteral("main-window-windows-form-sign-in"));
+
+    QQuickItem *bar = findOne(root(), QStringLiteral("titleBar"));
+    QQuickItem *dialog = findOne(root(), QStringLiteral("overlayDialog"));
+    ASSERT_TRUE(visibleInWindow(bar) && visibleInWindow(dialog));
+    EXPECT_EQ(bar->height(), 36);
+    EXPECT_EQ(sceneRect(bar).width(), window->width() - 4);
+    // Neither the card nor the dialog's backdrop lies over the bar.
+    EXPECT_GE(sceneRect(card).top(), sceneRect(bar).bottom());
+    EXPECT_GE(sceneRect(dialog->parentItem()).top(), sceneRect(bar).bottom());
+
+    // The theme toggle answers a click.
+    QQuickItem *toggle = findOne(root(), QStringLiteral("themeToggle"));
+    ASSERT_TRUE(visibleInWindow(toggle));
+    const QString before = toggle->property("toolTipText").toString();
+    click(toggle);
+    EXPECT_NE(toggle->property("toolTipText").toString(), before);
+    click(toggle);
+    click(toggle);
+    EXPECT_EQ(toggle->property("toolTipText").toString(), before);
+
+    // Minimise, then close: the window hides and comes back with the dialog still open.
+    click(findOne(root(), QStringLiteral("minimiseButton")));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return (window->windowStates() & Qt::WindowMinimized) != 0; }));
+    window->showNormal();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return window->isExposed(); }));
+    click(findOne(root(), QStringLiteral("closeButton")));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); }));
+    window->show();
+    EXPECT_TRUE(dialogHost->isModal());
+}
+
+TEST_F(WindowsFormTest, PagesStartBelowTheTitleBarWithoutASecondBand)
+{
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
+    world.dialogs.back()->finish(true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
+    QQuickItem *slot = findOne(root(), QStringLiteral("contentSlot"));
+    QQuickItem *bar = findOne(root(), QStringLiteral("titleBar"));
+    ASSERT_TRUE(slot && bar);
+    // 36 from the window's inner edge, which is where the own title bar ends.
+    EXPECT_EQ(sceneRect(slot).top(), sceneRect(bar).bottom());
+    EXPECT_EQ(sceneRect(bar).bottom(), 2 + 36);
+}
+
+TEST_F(MainWindowUiTest, OnTheSystemsTitleBarPagesStart36BelowTheTopAndCardsClearTheToggle)
+{
+    QQuickItem *slot = findOne(root(), QStringLiteral("contentSlot"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->mapToScene(QPointF(0, 0)).y(), 2 + 36);
+    MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (card = findOne(root(), QStringLiteral("notificationCard"))) != nullptr; }));
+    QQuickItem *toggle = findOne(root(), QStringLiteral("themeToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_GT(card->mapToScene(QPointF(0, 0)).y(), toggle->mapToScene(QPointF(0, toggle->height())).y());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ApplicationExtensions.h"
+#include "ContrastCheck.h"
 #include "Controls/QmlTypes.h"
 #include "ShellFakes.h"
 #include "QuickItems.h"
@@ -11,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,10 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterIts
     EXPECT_EQ(splash->title(), QStringLiteral("正在启动岚锐泊川..."));
     EXPECT_EQ(splash->width(), 400);
     EXPECT_EQ(splash->height(), 400);
+    // Centred on its screen.
+    const QRect screen = splash->screen()->geometry();
+    EXPECT_EQ(splash->x(), (screen.width() - 400) / 2);
+    EXPECT_EQ(splash->y(), (screen.height() - 400) / 2);
     EXPECT_EQ(ApplicationExtensions::mainWindow(), splash.data());
     EXPECT_FALSE(splash->icon().isNull());
 
@@ -68,6 +74,31 @@ TEST(SplashWindowUiTest, SplashHandsOverToTheMainWindowNoSoonerThan100msAfterIts
     EXPECT_TRUE(opened);
     EXPECT_EQ(host.mainWindow()->title(), QStringLiteral("岚锐泊川"));
     EXPECT_FALSE(host.mainWindow()->icon().isNull());
+}
+
+// Every text of the splash window reads in the light and the dark theme, the toggle following
+// the system or overriding it.
+TEST(SplashWindowUiTest, EveryTextReadsInEveryTheme)
+{
+    QQmlEngine engine;
+    QmlTypes::prepareEngine(engine);
+    FakeWorld world;
+    SplashHost host(engine, nullptr,
+                    {.makeMainViewModel = [&] { return std::make_unique<MainViewModel>(world.factories()); },
+                     .mainWindowOpened = []() -> QCoro::Task<> { co_return; }});
+    QPointer<QQuickWindow> splash = host.splashWindow();
+    ASSERT_NE(splash, nullptr);
+    splash->show();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return splash->isExposed(); }));
+    const Contrast::Form frameless{"frameless", false};
+    for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+        Contrast::applyTheme(engine, theme);
+        TestSupport::runUntil([] { return false; }, 50);
+        const QStringList unreadable = Contrast::lowContrastTexts(splash, theme.dark(), Contrast::fixedColours(),
+                                                                  Contrast::shotName("splash", frameless, theme));
+        EXPECT_TRUE(unreadable.isEmpty()) << theme.name << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
+    }
+    Contrast::restoreSystem(engine);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "SignInFakes.h"
 
+#include "AtSpiTree.h"
+#include "ContrastCheck.h"
+
 #include "Controls/OverlayDialogHostModel.h"
 #include "Controls/QmlTypes.h"
 #include "Controls/ToastHostModel.h"
@@ -208,6 +211,7 @@ TEST_F(SignInWindow, CompaniesCoverTheFormAndAreChosenByTheirText)
 
     QQuickItem *layer = item("companyLayer");
     EXPECT_TRUE(sceneRect(layer).contains(sceneRect(item("accountField"))));
+    EXPECT_EQ(sceneRect(item("companyList")).top(), sceneRect(layer).top());
     EXPECT_GT(layer->z() + 0.5, item("signInForm")->z()); // drawn after the form, over it
     ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }));
     QQuickItem *second = item("company:乙公司");
@@ -334,6 +338,91 @@ TEST(SystemClipboard, IsReadThroughTheApplicationsWindowOnly)
     // Only read: the text stays.
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tamsel://login?code=c&state=s"));
     ApplicationExtensions::setMainWindow(nullptr);
+}
+
+// Every text of the sign-in dialog, its company list and the password-change dialog reads against
+// what lies behind it, in the light and the dark theme, the toggle following the system or
+// overriding it.
+TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
+{
+    ApiResult<LirretClientLoginResultVo> companies;
+    companies.data = LirretClientLoginResultVo{};
+    companies.data->items = QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")};
+    g_phoneAnswer = companies;
+    open();
+    const auto expectReadable = [&](const char *scene) {
+        for (const Contrast::Form &form : Contrast::forms()) {
+            window->setProperty("windowsForm", form.windows);
+            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
+                Contrast::applyTheme(engine, theme);
+                TestSupport::runUntil([] { return false; }, 50);
+                const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours(),
+                    Contrast::shotName(scene, form, theme));
+                    EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << form.name << " form, " << theme.name << ":\n"
+                        << unreadable.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+    };
+    typeInto("accountField", QStringLiteral("138"));
+    expectReadable("sign-in");
+
+    Contrast::applyTheme(engine, Contrast::themeCases().front());
+    typeInto("accountField", QStringLiteral("00000000"));
+    typeInto("passwordField", QStringLiteral("pw"));
+    click(item("loginButton"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }));
+    click(item("company:乙公司"));
+    expectReadable("companies");
+
+    auto *host = window->property("dialogHost").value<OverlayDialogHostModel *>();
+    ASSERT_NE(host, nullptr);
+    [](OverlayDialogHostModel *host, QObject *viewModel) -> QCoro::Task<> {
+        DialogOptions options;
+        options.title = QStringLiteral("请修改初始密码");
+        co_await host->ShowDialog(viewModel, options);
+    }(host, new ModifyPasswordDialogViewModel);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }));
+    expectReadable("password-change");
+    Contrast::restoreSystem(engine);
+}
+
+// What a screen reader hears of both dialogs over AT-SPI: each field by its label. Needs a real
+// display and the accessibility bus; the ctest entry "signin_atspi" runs it under Xvfb with a
+// session bus of its own, elsewhere it is skipped.
+TEST_F(SignInWindow, ScreenReadersHearEveryFieldOverAtSpi)
+{
+    if (!AtSpiTree::available())
+        GTEST_SKIP() << "needs a display and the accessibility bus";
+    using AtSpiTree::dump;
+    using AtSpiTree::heard;
+    using AtSpiTree::hears;
+
+    open();
+    const QList<AtSpiTree::Node> signIn = heard();
+    EXPECT_TRUE(hears(signIn, QStringLiteral("text"), QStringLiteral("手机号"))) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("password text"), QStringLiteral("密码"))) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("check box"), QStringLiteral("记住我"))) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("push button"), QStringLiteral("登录"))) << dump(signIn);
+    // Behind the dialog, the main window's menu, footer and theme toggle.
+    for (const char *entry : {"打印机", "扫描文件", "待取件", "设置", "我的"})
+        EXPECT_TRUE(hears(signIn, QStringLiteral("list item"), QString::fromUtf8(entry))) << entry << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("push button"), QStringLiteral("反馈"))) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("push button"), QStringLiteral("主题："), true)) << dump(signIn);
+    EXPECT_TRUE(hears(signIn, QStringLiteral("dialog"), QStringLiteral("请登录"))) << dump(signIn);
+
+    auto *host = window->property("dialogHost").value<OverlayDialogHostModel *>();
+    ASSERT_NE(host, nullptr);
+    [](OverlayDialogHostModel *host, QObject *viewModel) -> QCoro::Task<> {
+        DialogOptions options;
+        options.title = QStringLiteral("请修改初始密码");
+        co_await host->ShowDialog(viewModel, options);
+    }(host, new ModifyPasswordDialogViewModel);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }));
+    const QList<AtSpiTree::Node> change = heard();
+    EXPECT_TRUE(hears(change, QStringLiteral("password text"), QStringLiteral("旧密码"))) << dump(change);
+    EXPECT_TRUE(hears(change, QStringLiteral("password text"), QStringLiteral("新密码"))) << dump(change);
+    EXPECT_TRUE(hears(change, QStringLiteral("push button"), QStringLiteral("确定"))) << dump(change);
+    EXPECT_TRUE(hears(change, QStringLiteral("dialog"), QStringLiteral("请修改初始密码"))) << dump(change);
 }
 
 } // namespace

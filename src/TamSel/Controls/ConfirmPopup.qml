@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
 // A small confirmation beside the control that asks: a title, a text, "确定" and "取消".
 // Opened with open(); says `confirmed` or `cancelled` and closes.
-Dialog {
+Basic.Dialog {
     id: popup
     property string text
     property string confirmText: "确定"
@@ -15,7 +15,7 @@ Dialog {
 
     modal: false
     padding: 12
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: Basic.Popup.CloseOnEscape | Basic.Popup.CloseOnPressOutside
     onRejected: cancelled()
 
     background: Rectangle {
@@ -52,7 +52,7 @@ Dialog {
             Button {
                 objectName: "confirmPopupConfirm"
                 text: popup.confirmText
-                highlighted: true
+                kind: "Primary"
                 Accessible.onPressAction: clicked()
                 onClicked: { popup.close(); popup.confirmed(); }
             }

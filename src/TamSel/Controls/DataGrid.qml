@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A read-only table: click a header to sort by it (again to flip), drag a header's right edge to
@@ -12,6 +12,10 @@ Item {
     property string accessibleName: ""
     property real defaultColumnWidth: 140
     property var columnWidths: ({})
+    // A narrow header at the start of every row, and the corner above them.
+    property bool showRowHeaders: true
+    readonly property real rowHeaderWidth: showRowHeaders ? 16 : 0
+    readonly property real rowHeight: 36
     readonly property DataGridModel model: tableModel
 
     implicitWidth: 400
@@ -29,7 +33,7 @@ Item {
     Row {
         id: header
         objectName: "dataGridHeader"
-        x: -table.contentX
+        x: grid.rowHeaderWidth - table.contentX
         z: 1
         Repeater {
             model: tableModel.columns.length
@@ -94,22 +98,52 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "dataGridCorner"
+        visible: grid.showRowHeaders
+        width: grid.rowHeaderWidth
+        height: header.height
+        z: 2
+        color: Theme.surface
+        border.color: Theme.border
+    }
+
+    Item {
+        objectName: "dataGridRowHeaders"
+        visible: grid.showRowHeaders
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: header.height }
+        width: grid.rowHeaderWidth
+        clip: true
+        Repeater {
+            model: Math.max(0, table.rows)
+            delegate: Rectangle {
+                required property int index
+                objectName: "dataGridRowHeader"
+                y: index * grid.rowHeight - table.contentY
+                width: grid.rowHeaderWidth
+                height: grid.rowHeight
+                color: Theme.surface
+                border.color: Theme.border
+            }
+        }
+    }
+
     TableView {
         id: table
-        anchors { fill: parent; topMargin: header.height }
+        anchors { fill: parent; topMargin: header.height; leftMargin: grid.rowHeaderWidth }
         clip: true
         model: tableModel
         boundsBehavior: Flickable.StopAtBounds
         columnWidthProvider: (column) => grid.widthOf(column)
-        ScrollBar.vertical: ScrollBar {}
-        ScrollBar.horizontal: ScrollBar {}
+        Basic.ScrollBar.vertical: Basic.ScrollBar {}
+        Basic.ScrollBar.horizontal: Basic.ScrollBar {}
 
         delegate: Rectangle {
             id: cell
             required property string display
             required property var column
             required property var rowObject
-            implicitHeight: 36
+            implicitHeight: grid.rowHeight
             color: "transparent"
             border.color: Theme.border
             Accessible.role: Accessible.Cell
@@ -141,8 +175,7 @@ Item {
                 visible: cell.column.button !== undefined
                 anchors.centerIn: parent
                 text: cell.column.button ?? ""
-                flat: true
-                palette.buttonText: Theme.danger
+                textColor: Theme.danger
                 readonly property var command: cell.rowObject && cell.column.command
                                                ? cell.rowObject[cell.column.command] : null
                 enabled: command ? command.canExecute : false

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A borderless button with an icon from the icon dictionary and an optional text.
@@ -15,9 +15,9 @@ Button {
     font.weight: Font.Normal
     Accessible.name: text !== "" ? text : toolTipText
     Accessible.onPressAction: clicked()
-    ToolTip.visible: hovered && toolTipText !== ""
-    ToolTip.text: toolTipText
-    ToolTip.delay: 500
+    Basic.ToolTip.visible: hovered && toolTipText !== ""
+    Basic.ToolTip.text: toolTipText
+    Basic.ToolTip.delay: 500
 
     contentItem: Row {
         spacing: 6

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import TamSel
 
 // A side navigation menu that collapses to its icons. Each item is a menu item view model
@@ -48,9 +48,16 @@ Item {
                 Accessible.name: text
                 Accessible.selected: highlighted_
                 Accessible.onPressAction: clicked()
-                ToolTip.visible: hovered && menu.isCollapsed
-                ToolTip.text: text
-                ToolTip.delay: 300
+                // The entry's header as its tool tip, to its left, expanded or not.
+                Basic.ToolTip {
+                    objectName: "menuItemToolTip"
+                    parent: delegate
+                    visible: delegate.hovered && !delegate.entryModel.IsSeparator
+                    delay: 300
+                    text: delegate.text
+                    x: -implicitWidth - 4
+                    y: (delegate.height - implicitHeight) / 2
+                }
                 onClicked: {
                     menu.selectedItem = entryModel;
                     if (entryModel.ActivateCommand)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TamSel
 
 // One notice (notification card or toast): the kind's icon, an optional title, the text and a
@@ -12,12 +11,11 @@ Rectangle {
     property bool light: false
     signal closeRequested()
 
-    readonly property color kindColor: kind === "Error" ? Theme.danger
-                                     : kind === "Warning" ? Theme.warning
-                                     : kind === "Success" ? Theme.success : Theme.primary
-    readonly property string kindIcon: kind === "Error" ? "SemiIconClose"
-                                     : kind === "Warning" ? "SemiIconMinus"
-                                     : kind === "Success" ? "SemiIconSun" : "SemiIconCustomerSupport"
+    // The kind's icon: a round badge of the kind's colour with its sign.
+    readonly property string kindSign: kind === "Error" ? "×" : kind === "Warning" ? "!"
+                                     : kind === "Success" ? "✓" : "i"
+    readonly property color kindFill: Theme.solid(kind === "Error" ? "Danger" : kind === "Warning" ? "Warning"
+                                                  : kind === "Success" ? "Success" : "Primary")
 
     implicitWidth: 320
     implicitHeight: Math.max(48, body.implicitHeight + 24)
@@ -28,14 +26,25 @@ Rectangle {
     Accessible.name: title !== "" ? title + "：" + text : text
 
     Rectangle {
-        width: 4; radius: 2
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 6 }
-        color: card.kindColor
+        id: icon
+        objectName: "noticeIcon"
+        width: 20; height: 20; radius: 10
+        anchors { left: parent.left; leftMargin: 12; top: body.top }
+        color: card.kindFill
+        Accessible.ignored: true
+        Text {
+            anchors.centerIn: parent
+            text: card.kindSign
+            textFormat: Text.PlainText
+            color: Theme.onSolid
+            font.pixelSize: 13
+            font.bold: true
+        }
     }
     Column {
         id: body
-        anchors { left: parent.left; right: closeButton.left; verticalCenter: parent.verticalCenter
-                  leftMargin: 18; rightMargin: 6 }
+        anchors { left: icon.right; right: closeButton.left; verticalCenter: parent.verticalCenter
+                  leftMargin: 10; rightMargin: 6 }
         spacing: 4
         Text {
             visible: card.title !== ""

@@ -6,12 +6,14 @@ import TamSel
 Item {
     id: host
     property NotificationHostModel model: NotificationHostModel {}
+    // The band at the top that the cards leave free (the window's title bar).
+    property real topInset: 0
 
     anchors.fill: parent
     z: 200
 
     Column {
-        anchors { top: parent.top; right: parent.right; margins: 12 }
+        anchors { top: parent.top; right: parent.right; margins: 12; topMargin: host.topInset + 12 }
         spacing: 8
         Repeater {
             model: host.model.cards

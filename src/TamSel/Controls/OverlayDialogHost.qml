@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TamSel
 
 // The window's overlay layer: each open dialog shows modally over the window, centred, with its
@@ -17,12 +16,16 @@ Item {
     z: 100
 
     Repeater {
+        id: layers
         model: host.model.dialogs
         delegate: FocusScope {
             id: layer
             required property var modelData
+            required property int index
             anchors.fill: parent
             focus: true
+            // Only the top dialog is in use; one opened over it covers it.
+            enabled: index === layers.count - 1
 
             // Swallows every click and wheel turn outside the dialog.
             Rectangle {

@@ -61,15 +61,52 @@ bool ThemeController::isDark() const
     return m_variant == Variant::Dark || (m_variant == Variant::System && m_systemDark);
 }
 
-// A light and a dark palette in the spirit of the Semi design language.
-QColor ThemeController::background() const { return isDark() ? QColor(0x16, 0x16, 0x1a) : QColor(Qt::white); }
-QColor ThemeController::surface() const { return isDark() ? QColor(0x23, 0x24, 0x29) : QColor(0xf9, 0xf9, 0xf9); }
-QColor ThemeController::foreground() const { return isDark() ? QColor(0xf9, 0xf9, 0xf9) : QColor(0x1c, 0x1f, 0x23); }
-QColor ThemeController::secondaryText() const { return isDark() ? QColor(0xc6, 0xca, 0xcd) : QColor(0x55, 0x5b, 0x61); }
-QColor ThemeController::border() const { return isDark() ? QColor(0x3a, 0x3c, 0x42) : QColor(0xe6, 0xe8, 0xea); }
-QColor ThemeController::hover() const { return isDark() ? QColor(0x2e, 0x32, 0x38) : QColor(0xf0, 0xf1, 0xf3); }
-QColor ThemeController::primary() const { return isDark() ? QColor(0x54, 0xa9, 0xff) : QColor(0x00, 0x64, 0xfa); }
-QColor ThemeController::grey() const { return isDark() ? QColor(0x88, 0x8d, 0x92) : QColor(0x6b, 0x70, 0x75); }
-QColor ThemeController::danger() const { return isDark() ? QColor(0xfc, 0x72, 0x5a) : QColor(0xf9, 0x39, 0x20); }
-QColor ThemeController::success() const { return isDark() ? QColor(0x5d, 0xc2, 0x64) : QColor(0x3b, 0xb3, 0x46); }
-QColor ThemeController::warning() const { return isDark() ? QColor(0xff, 0xae, 0x43) : QColor(0xfc, 0x88, 0x00); }
+// A light and a dark palette in the spirit of the Semi design language. Every colour that text is
+// drawn in reads at 4.5:1 or better on the background it is meant for.
+namespace {
+QColor pick(bool dark, QRgb light, QRgb darkValue) { return QColor::fromRgb(dark ? darkValue : light); }
+} // namespace
+
+QColor ThemeController::background() const { return pick(isDark(), 0xffffff, 0x16161a); }
+QColor ThemeController::surface() const { return pick(isDark(), 0xf9f9f9, 0x232429); }
+QColor ThemeController::foreground() const { return pick(isDark(), 0x1c1f23, 0xf9f9f9); }
+QColor ThemeController::secondaryText() const { return pick(isDark(), 0x4e5359, 0xc6cacd); }
+QColor ThemeController::border() const { return pick(isDark(), 0xe6e8ea, 0x3a3c42); }
+QColor ThemeController::hover() const { return pick(isDark(), 0xf0f1f3, 0x2e3238); }
+QColor ThemeController::primary() const { return pick(isDark(), 0x0064fa, 0x54a9ff); }
+QColor ThemeController::grey() const { return pick(isDark(), 0x6b7075, 0x888d92); }
+QColor ThemeController::danger() const { return pick(isDark(), 0xd52515, 0xfc725a); }
+QColor ThemeController::success() const { return pick(isDark(), 0x237a2d, 0x5dc264); }
+QColor ThemeController::warning() const { return pick(isDark(), 0xa85a00, 0xffae43); }
+QColor ThemeController::secondary() const { return pick(isDark(), 0x0077be, 0x40b4f3); }
+QColor ThemeController::tertiary() const { return pick(isDark(), 0x5a5f64, 0xa7abb0); }
+QColor ThemeController::fill() const { return pick(isDark(), 0xf2f3f5, 0x2b2d33); }
+QColor ThemeController::fillHover() const { return pick(isDark(), 0xe6e8ea, 0x35383f); }
+QColor ThemeController::fillPressed() const { return pick(isDark(), 0xd8dadd, 0x41444c); }
+QColor ThemeController::placeholderText() const { return pick(isDark(), 0x5f656b, 0xa9adb2); }
+QColor ThemeController::disabledText() const { return pick(isDark(), 0x9da2a7, 0x6b7075); }
+
+QVariantMap ThemeController::cardBrushes() const
+{
+    if (isDark())
+        return {{QStringLiteral("CardBackgroundBrush"), QStringLiteral("#FF68768A")},
+                {QStringLiteral("SecurePrintBackgroundBrush"), QStringLiteral("#FFCA5010")}};
+    return {{QStringLiteral("CardBackgroundBrush"), QStringLiteral("#FFE0F7FA")},
+            {QStringLiteral("SecurePrintBackgroundBrush"), QStringLiteral("#FFFFFDE7")}};
+}
+
+QColor ThemeController::solid(const QString &kind) const
+{
+    const bool dark = isDark();
+    if (kind == QLatin1String("Secondary"))
+        return pick(dark, 0x0077be, 0x0a6aa6);
+    if (kind == QLatin1String("Tertiary"))
+        return pick(dark, 0x5a5f64, 0x5a5f64);
+    if (kind == QLatin1String("Danger"))
+        return pick(dark, 0xd52515, 0xc42a1b);
+    if (kind == QLatin1String("Warning"))
+        return pick(dark, 0xa85a00, 0xa35700);
+    if (kind == QLatin1String("Success"))
+        return pick(dark, 0x237a2d, 0x237a2d);
+    return pick(dark, 0x0064fa, 0x1e6fd9);
+}

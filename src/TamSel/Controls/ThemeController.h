@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantMap>
 
 // The application's theme variant (singleton "Theme" of the TamSel module): follow the system,
 // light or dark. Following the system tracks the palette the platform hands Qt, so switching
@@ -21,6 +22,18 @@ class ThemeController : public QObject {
     Q_PROPERTY(QColor danger READ danger NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
     Q_PROPERTY(QColor warning READ warning NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
+    Q_PROPERTY(QColor fill READ fill NOTIFY changed)
+    Q_PROPERTY(QColor fillHover READ fillHover NOTIFY changed)
+    Q_PROPERTY(QColor fillPressed READ fillPressed NOTIFY changed)
+    Q_PROPERTY(QColor placeholderText READ placeholderText NOTIFY changed)
+    Q_PROPERTY(QColor disabledText READ disabledText NOTIFY changed)
+    Q_PROPERTY(QColor onSolid READ onSolid CONSTANT)
+    Q_PROPERTY(QVariantMap cardBrushes READ cardBrushes NOTIFY changed)
+    Q_PROPERTY(int fontSize READ fontSize CONSTANT)
+    Q_PROPERTY(int smallFontSize READ smallFontSize CONSTANT)
+    Q_PROPERTY(int radius READ radius CONSTANT)
 
 public:
     enum class Variant { System, Light, Dark };
@@ -48,6 +61,23 @@ public:
     QColor danger() const;
     QColor success() const;
     QColor warning() const;
+    QColor secondary() const;
+    QColor tertiary() const;
+    // The background of an input or a plain button, and how it answers the pointer.
+    QColor fill() const;
+    QColor fillHover() const;
+    QColor fillPressed() const;
+    QColor placeholderText() const;
+    QColor disabledText() const;
+    QColor onSolid() const { return Qt::white; }
+    // The fill of a solid button of the colour class `kind` ("Primary", "Secondary", "Tertiary",
+    // "Danger", "Warning", "Success"); dark enough that its white text stays readable.
+    Q_INVOKABLE QColor solid(const QString &kind) const;
+    // The main window's theme resources that the settings page's print-mode cards look up.
+    QVariantMap cardBrushes() const;
+    int fontSize() const { return 14; }
+    int smallFontSize() const { return 12; }
+    int radius() const { return 3; }
 
 Q_SIGNALS:
     void changed();

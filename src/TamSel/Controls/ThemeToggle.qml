@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TamSel
 
 // The three-state theme switch of the title bar: follow the system, light, dark, and round again.

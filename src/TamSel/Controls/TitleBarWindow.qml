@@ -1,16 +1,23 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TamSel
 
 // A window with a title bar of its own: on Windows it draws the title, the caption buttons
 // (minimise and close) and takes the place of the system's decorations; elsewhere the system
 // decorates the window and the bar only carries the extra content at its right. The overlay
-// dialog host lies over everything; the window is modal while a dialog is open.
+// dialog host lies over the content below the bar, so the bar stays usable while a dialog is
+// open; the window is modal meanwhile.
 Window {
     id: window
     default property alias content: contentArea.data
     property alias rightContent: rightSlot.data
-    readonly property bool drawsOwnTitleBar: Qt.platform.os === "windows"
+    // The Windows form: the window draws its own title bar instead of the system's. Tests and
+    // screenshots switch it on elsewhere.
+    property bool windowsForm: Qt.platform.os === "windows"
+    readonly property bool drawsOwnTitleBar: windowsForm
+    // The height of the bar; nothing of the window's own (dialogs, cards) lies over it.
+    readonly property real captionHeight: titleBar.height
+    // How far below the window's inner top edge the content starts.
+    readonly property real contentTopInset: drawsOwnTitleBar ? titleBar.height : 0
     readonly property OverlayDialogHostModel dialogHost: overlay.model
     readonly property bool isModal: overlay.isModal
     // The toasts of the overlay dialogs (the sign-in dialog's notices).
@@ -22,11 +29,25 @@ Window {
                             : (Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
                                | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint)
     color: Theme.background
+    // The stock pieces that are not the client's own controls (tool tips, scroll bars, the
+    // busy spinner) take their colours from the window's palette.
+    palette {
+        window: Theme.background; windowText: Theme.foreground
+        base: Theme.fill; text: Theme.foreground; alternateBase: Theme.surface
+        button: Theme.fill; buttonText: Theme.foreground
+        highlight: Theme.solid("Primary"); highlightedText: Theme.onSolid
+        toolTipBase: Theme.surface; toolTipText: Theme.foreground
+        placeholderText: Theme.placeholderText
+        light: Theme.surface; midlight: Theme.border; mid: Theme.grey; dark: Theme.secondaryText
+        shadow: Theme.border
+    }
 
     Item {
         id: frame
         anchors.fill: parent
         anchors.margins: window.borderWidth
+        // Above the dialog layer: the caption buttons and the bar's own content stay usable.
+        z: 150
 
         Item {
             id: titleBar
@@ -72,13 +93,6 @@ Window {
             }
         }
 
-        Item {
-            id: contentArea
-            anchors.fill: parent
-            // Behind an open dialog nothing takes clicks or keyboard focus.
-            enabled: !overlay.isModal
-            anchors.topMargin: window.drawsOwnTitleBar ? titleBar.height : 0
-        }
 
         // The resize grip, drawn on Linux only.
         Item {
@@ -106,6 +120,15 @@ Window {
         }
     }
 
+    Item {
+        id: contentArea
+        anchors.fill: parent
+        anchors.margins: window.borderWidth
+        // Behind an open dialog nothing takes clicks or keyboard focus.
+        enabled: !overlay.isModal
+        anchors.topMargin: window.borderWidth + (window.drawsOwnTitleBar ? titleBar.height : 0)
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "transparent"
@@ -114,5 +137,8 @@ Window {
         z: 90
     }
 
-    OverlayDialogHost { id: overlay }
+    OverlayDialogHost {
+        id: overlay
+        anchors.topMargin: window.drawsOwnTitleBar ? window.borderWidth + titleBar.height : 0
+    }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -104,6 +103,8 @@ Item {
                         passwordCharacter: "*"
                         text: view.viewModel ? view.viewModel.Password : ""
                         onTextEdited: view.viewModel.Password = text
+                        // A screen reader on Linux hears a password field by its placeholder only.
+                        placeholderText: "密码"
                         Accessible.name: "密码"
                         Accessible.description: "密码"
                     }
@@ -135,9 +136,10 @@ Item {
 
                 DialogGradient { anchors.fill: parent }
 
+                // From the top of the layer down.
                 ColumnLayout {
                     id: companyColumn
-                    anchors.fill: parent
+                    anchors { left: parent.left; right: parent.right; top: parent.top }
                     spacing: 8
 
                     ListView {
@@ -165,10 +167,10 @@ Item {
                     ColumnLayout {
                         objectName: "confirmStack"
                         visible: view.viewModel ? !view.viewModel.EnableWechatLogin : false
-                        DialogButton {
+                        Button {
                             objectName: "confirmLoginButton"
                             text: "点我登录"
-                            solid: true
+                            kind: "Primary"
                             enabled: view.viewModel ? view.viewModel.ConfirmLogin.canExecute : false
                             onClicked: view.viewModel.ConfirmLogin.execute()
                         }
@@ -182,7 +184,7 @@ Item {
             Layout.alignment: Qt.AlignRight
             spacing: 8
 
-            DialogButton {
+            Button {
                 objectName: "wechatButton"
                 text: "微信扫码登录"
                 textColor: "#FF006400"
@@ -190,10 +192,10 @@ Item {
                                         : false
                 onClicked: view.viewModel.OpenWechatLoginPage.execute()
             }
-            DialogButton {
+            Button {
                 objectName: "loginButton"
                 text: "登录"
-                solid: true
+                kind: "Primary"
                 enabled: view.viewModel ? view.viewModel.OK.canExecute : false
                 onClicked: view.viewModel.OK.execute()
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -44,6 +43,7 @@ Item {
                 Layout.fillWidth: true
                 FormItem {
                     label: "旧密码"
+                    labelColor: "#FF1C1F23"
                     required: true
                     TextField {
                         objectName: "oldPasswordField"
@@ -52,12 +52,15 @@ Item {
                         passwordCharacter: "*"
                         text: view.viewModel ? view.viewModel.OldPassword : ""
                         onTextEdited: view.viewModel.OldPassword = text
+                        // A screen reader on Linux hears a password field by its placeholder only.
+                        placeholderText: "旧密码"
                         Accessible.name: "旧密码"
                         Accessible.description: "旧密码"
                     }
                 }
                 FormItem {
                     label: "新密码"
+                    labelColor: "#FF1C1F23"
                     required: true
                     TextField {
                         objectName: "newPasswordField"
@@ -66,15 +69,17 @@ Item {
                         passwordCharacter: "*"
                         text: view.viewModel ? view.viewModel.NewPassword : ""
                         onTextEdited: view.viewModel.NewPassword = text
+                        // A screen reader on Linux hears a password field by its placeholder only.
+                        placeholderText: "新密码"
                         Accessible.name: "新密码"
                         Accessible.description: "新密码"
                     }
                 }
-                DialogButton {
+                Button {
                     objectName: "confirmButton"
                     Layout.fillWidth: true
                     text: "确定"
-                    solid: true
+                    kind: "Primary"
                     enabled: view.viewModel ? view.viewModel.OK.canExecute : false
                     onClicked: view.viewModel.OK.execute()
                 }

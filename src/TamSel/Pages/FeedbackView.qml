@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -14,6 +14,8 @@ Item {
     GridLayout {
         id: form
         anchors { fill: parent; margins: 15 }
+        // Behind the QR overlay the form takes neither clicks nor the keyboard.
+        enabled: !qrOverlay.visible
         columns: 2
         columnSpacing: 0
         rowSpacing: 0
@@ -64,7 +66,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        ScrollView {
+        Basic.ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: 120
             Layout.alignment: Qt.AlignTop
@@ -75,8 +77,6 @@ Item {
                 verticalAlignment: TextEdit.AlignTop
                 wrapMode: TextEdit.Wrap
                 placeholderText: "请用简单的话描述您做了什么，发生了什么：例如：“我点击打印后，屏幕上没有看到我的名字，但是有显示我的文件。”"
-                color: Theme.foreground
-                background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: 3 }
                 Accessible.name: "描述"
                 onTextChanged: if (page.viewModel && page.viewModel.Description !== text) page.viewModel.Description = text
             }
@@ -112,15 +112,17 @@ Item {
                     text: "(" + (page.viewModel ? page.viewModel.Attachments.count : 0) + " 个附件)"
                     color: "#FF808080"
                     Accessible.role: Accessible.StaticText
+                    // Follows the count: a screen reader hears the text as the name.
+                    Accessible.name: text
                     Accessible.description: "附件数量"
                 }
             }
-            ScrollView {
+            Basic.ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 100
                 Layout.topMargin: 5
-                ScrollBar.horizontal.policy: ScrollBar.AsNeeded
-                ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+                Basic.ScrollBar.horizontal.policy: Basic.ScrollBar.AsNeeded
+                Basic.ScrollBar.vertical.policy: Basic.ScrollBar.AlwaysOff
                 contentHeight: availableHeight
                 // Unlimited width: the cards stay in one row and scroll sideways.
                 Row {
@@ -198,6 +200,7 @@ Item {
                 color: "#FF0000FF"
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Accessible.description: "状态"
             }
             Button {
@@ -206,7 +209,7 @@ Item {
                 Layout.preferredWidth: 75
                 Layout.topMargin: 10
                 text: "提交"
-                highlighted: true
+                kind: "Primary"
                 enabled: page.viewModel ? page.viewModel.IsSubmitEnabled && page.viewModel.Submit.canExecute : false
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
@@ -302,7 +305,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: 100
                     text: "关闭"
-                    highlighted: true
+                    kind: "Primary"
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
                     onClicked: page.viewModel.CloseQrCodeDialog.execute()

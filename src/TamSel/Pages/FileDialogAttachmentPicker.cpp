@@ -1,6 +1,7 @@
 #include "FileDialogAttachmentPicker.h"
 
 #include "ApplicationExtensions.h"
+#include "Controls/WindowPalette.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -31,8 +32,11 @@ QCoro::Task<QList<AttachmentPicker::PickedFile>> FileDialogAttachmentPicker::pic
     dialog->setNameFilters(nameFilters);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->winId();
-    if (QWindow *topLevel = ApplicationExtensions::GetTopLevel(QCoreApplication::instance()))
+    if (QWindow *topLevel = ApplicationExtensions::GetTopLevel(QCoreApplication::instance())) {
         dialog->windowHandle()->setTransientParent(topLevel);
+        // In the window's theme, also when the theme toggle overrides the system's.
+        dialog->setPalette(WindowPalette::of(topLevel));
+    }
     dialog->open();
     const int result = co_await qCoro(dialog.get(), &QDialog::finished);
 

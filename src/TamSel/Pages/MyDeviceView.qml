@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -30,7 +29,7 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Label {
+            Text {
                 objectName: "userName"
                 leftPadding: 12
                 topPadding: 10
@@ -64,7 +63,7 @@ Item {
                 objectName: "devicesGrid"
                 anchors { fill: parent; leftMargin: 1; topMargin: 10; rightMargin: 8 }
                 accessibleName: "已关联设备列表"
-                defaultColumnWidth: Math.max(120, width - 242)
+                defaultColumnWidth: Math.max(120, width - 242 - rowHeaderWidth)
                 rows: page.viewModel ? page.viewModel.Devices : []
                 columns: [
                     { title: "名称", property: "computerName" },
@@ -80,6 +79,7 @@ Item {
         RowConfirm {
             row: parent ? parent.rowObject : null
             buttonText: "解绑"
+            centred: true
             title: "确定取消关联吗？"
             text: "下次登录时将自动关联"
             onConfirmed: row.CancelComputer()

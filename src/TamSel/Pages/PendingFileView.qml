@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -35,7 +34,7 @@ Item {
                 objectName: "filesGrid"
                 anchors { fill: parent; leftMargin: 1; topMargin: 8; rightMargin: 1; bottomMargin: 8 }
                 accessibleName: "待打印文件列表"
-                defaultColumnWidth: Math.max(120, width - 262)
+                defaultColumnWidth: Math.max(120, width - 262 - rowHeaderWidth)
                 rows: page.viewModel ? page.viewModel.Files : []
                 columns: [
                     { title: "文档名", property: "document" },

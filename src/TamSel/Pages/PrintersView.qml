@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -8,30 +7,15 @@ import TamSel
 Item {
     id: page
     property var viewModel: null
+    // The repairs exist on Windows only; the window may draw the Windows form elsewhere too.
+    readonly property bool showsRepairs: Qt.platform.os === "windows"
+                                         || (Window.window !== null && Window.window.windowsForm === true)
 
-    // A filled button in one of the theme's colours.
-    component SolidButton: Button {
-        id: solid
-        property color fill: Theme.primary
+    // A repair: a solid button of its colour class that runs its command.
+    component RepairButton: Button {
         property var command: null
-        Layout.margins: 4
         enabled: command ? command.canExecute : false
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
         onClicked: if (command) command.execute()
-        contentItem: Text {
-            text: solid.text
-            textFormat: Text.PlainText
-            color: "white"
-            font: solid.font
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: 4
-            color: solid.fill
-            opacity: solid.enabled ? (solid.down ? 0.8 : 1) : 0.5
-        }
     }
 
     ColumnLayout {
@@ -59,6 +43,9 @@ Item {
             }
         }
 
+        // The page's grid shows its lines between its rows.
+        Divider { objectName: "pageGridLine"; Layout.fillWidth: true }
+
         DataGrid {
             id: myDataGrid
             objectName: "myDataGrid"
@@ -68,7 +55,7 @@ Item {
             Layout.rightMargin: 8
             Layout.bottomMargin: 8
             accessibleName: "打印机列表"
-            defaultColumnWidth: Math.max(160, width - 190)
+            defaultColumnWidth: Math.max(160, width - 190 - rowHeaderWidth)
             rows: page.viewModel ? page.viewModel.Printers : []
             columns: [
                 { title: "名称", property: "NameAndIP" },
@@ -78,15 +65,20 @@ Item {
 
         // Repairs of Windows' printer-sharing faults; buttons 1 and 3 store the same guest
         // credential for the print host clicked last.
+        Divider { objectName: "pageGridLine"; Layout.fillWidth: true }
+
         Flow {
             objectName: "repairButtons"
             Layout.fillWidth: true
-            visible: Qt.platform.os === "windows"
-            SolidButton { text: "0x00000709"; fill: Theme.danger; command: page.viewModel ? page.viewModel.Fix0x709 : null }
-            SolidButton { text: "你不能访问此共享文件夹"; fill: Theme.warning; command: page.viewModel ? page.viewModel.FixGroupPolicy : null }
-            SolidButton { text: "弹出输入账号密码窗口"; fill: Theme.grey; command: page.viewModel ? page.viewModel.Fix0x709 : null }
-            SolidButton { text: "出现了扩展错误"; fill: Theme.primary; command: page.viewModel ? page.viewModel.FixExtendError : null }
-            SolidButton { text: "0x00000bc4 找不到打印机"; fill: Theme.danger; command: page.viewModel ? page.viewModel.Fix0xbcPrinterNotFound : null }
+            // Each button's margin of 4 on every side: 4 round the row, 8 between two buttons.
+            padding: 4
+            spacing: 8
+            visible: page.showsRepairs
+            RepairButton { text: "0x00000709"; kind: "Danger"; command: page.viewModel ? page.viewModel.Fix0x709 : null }
+            RepairButton { text: "你不能访问此共享文件夹"; kind: "Warning"; command: page.viewModel ? page.viewModel.FixGroupPolicy : null }
+            RepairButton { text: "弹出输入账号密码窗口"; kind: "Tertiary"; command: page.viewModel ? page.viewModel.Fix0x709 : null }
+            RepairButton { text: "出现了扩展错误"; kind: "Secondary"; command: page.viewModel ? page.viewModel.FixExtendError : null }
+            RepairButton { text: "0x00000bc4 找不到打印机"; kind: "Danger"; command: page.viewModel ? page.viewModel.Fix0xbcPrinterNotFound : null }
         }
 
         Item { Layout.fillHeight: true }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import TamSel
 
 // A row's small danger button that asks before it acts: the confirmation opens below it,
@@ -11,31 +10,22 @@ Item {
     property string buttonText
     property string title
     property string text
+    // Centred in its cell rather than at its left edge.
+    property bool centred: false
     signal confirmed()
 
     Button {
         id: button
         objectName: "rowConfirmButton"
-        anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+        anchors.verticalCenter: parent.verticalCenter
+        x: cell.centred ? Math.round((cell.width - width) / 2) : 6
         text: cell.buttonText
-        font.pixelSize: 12
+        kind: "Danger"
+        font.pixelSize: Theme.smallFontSize
         padding: 4
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
+        leftPadding: 8
+        rightPadding: 8
         onClicked: confirm.open()
-        contentItem: Text {
-            text: button.text
-            textFormat: Text.PlainText
-            font: button.font
-            color: "white"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: 3
-            color: Theme.danger
-            opacity: button.down ? 0.8 : 1
-        }
     }
 
     ConfirmPopup {

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -7,16 +7,16 @@ import TamSel
 Item {
     id: page
     property var viewModel: null
-    // The main window's light and dark card colours; plain ones when the page has no such window.
+    // The main window's light and dark card colours; the theme's own outside the main window.
     readonly property var themeResources: Window.window && Window.window.themeResources
-        ? Window.window.themeResources
-        : { "CardBackgroundBrush": "#FFE0F7FA", "SecurePrintBackgroundBrush": "#FFFFFDE7" }
+        ? Window.window.themeResources : Theme.cardBrushes
 
     PageAttachment { viewModel: page.viewModel }
 
     // One print mode: its radio button, what it does, and its advantages and disadvantages.
     component ModeCard: Rectangle {
         id: card
+        objectName: "modeCard"
         property string mode
         property alias title: radio.text
         property alias description: descriptionText.text
@@ -25,23 +25,28 @@ Item {
         property var advantages: []
         property var disadvantages: []
 
+        // The cards' colours are fixed per theme; black reads on both dark-theme ones.
+        readonly property color ink: Theme.isDark ? "#FF000000" : Theme.foreground
         radius: 8
         implicitWidth: content.implicitWidth + 20
         implicitHeight: content.implicitHeight + 20
         Layout.margins: 5
+        // Both cards as wide as the wider one.
+        Layout.fillWidth: true
 
         ColumnLayout {
             id: content
             x: 10
             y: 10
-            width: Math.min(implicitWidth, 560)
+            width: card.width - 20
             spacing: 0
 
             RadioButton {
                 id: radio
                 objectName: "mode" + card.mode
                 Layout.margins: 10
-                ButtonGroup.group: optionsGroup
+                textColor: card.ink
+                Basic.ButtonGroup.group: optionsGroup
                 enabled: page.viewModel ? page.viewModel.OptionChangedCommand.canExecute : false
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
@@ -62,7 +67,7 @@ Item {
                 id: descriptionText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                color: Theme.foreground
+                color: card.ink
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 Binding on font.pixelSize {
@@ -84,7 +89,7 @@ Item {
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: 600
-                            color: Theme.foreground
+                            color: card.ink
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -96,7 +101,7 @@ Item {
                                 text: modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
-                                color: Theme.foreground
+                                color: card.ink
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                             }
@@ -107,7 +112,7 @@ Item {
         }
     }
 
-    ButtonGroup { id: optionsGroup }
+    Basic.ButtonGroup { id: optionsGroup }
 
     ColumnLayout {
         anchors { fill: parent; leftMargin: 12; rightMargin: 12 }

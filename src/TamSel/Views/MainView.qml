@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -124,7 +123,10 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 12
-            Layout.topMargin: 36
+            // 36 below the window's top edge: where the window draws its own title bar, the
+            // content already starts below it.
+            Layout.topMargin: Math.max(0, 36 - (view.Window.window && view.Window.window.contentTopInset !== undefined
+                                                ? view.Window.window.contentTopInset : 0))
             Layout.rightMargin: 12
             Layout.bottomMargin: 12
             viewModel: view.viewModel ? view.viewModel.Content : null

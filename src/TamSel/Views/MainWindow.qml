@@ -11,9 +11,7 @@ TitleBarWindow {
     readonly property ToastHostModel toastManager: toasts.model
 
     // Looked up by the pages: window.themeResources["CardBackgroundBrush"].
-    readonly property var themeResources: Theme.isDark
-        ? { "CardBackgroundBrush": "#FF68768A", "SecurePrintBackgroundBrush": "#FFCA5010" }
-        : { "CardBackgroundBrush": "#FFE0F7FA", "SecurePrintBackgroundBrush": "#FFFFFDE7" }
+    readonly property var themeResources: Theme.cardBrushes
 
     width: 640
     height: 530
@@ -38,6 +36,8 @@ TitleBarWindow {
         id: notifications
         parent: window.contentItem
         z: 300
+        // Below the title bar, clear of its toggle and caption buttons.
+        topInset: window.borderWidth + window.captionHeight
         model.maxItems: 3
     }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import TamSel
 
@@ -13,6 +13,10 @@ Window {
     title: "正在启动岚锐泊川..."
     flags: Qt.SplashScreen | Qt.FramelessWindowHint
     color: Theme.background
+    // Centred on the screen.
+    x: Screen.width > 0 ? Math.round((Screen.width - width) / 2) : 0
+    y: Screen.height > 0 ? Math.round((Screen.height - height) / 2) : 0
+    palette { highlight: Theme.solid("Primary"); midlight: Theme.border; window: Theme.background }
 
     GridLayout {
         anchors.centerIn: parent
@@ -43,7 +47,7 @@ Window {
                 color: Theme.foreground
             }
         }
-        ProgressBar {
+        Basic.ProgressBar {
             objectName: "splashProgress"
             Layout.columnSpan: 2
             Layout.fillWidth: true
