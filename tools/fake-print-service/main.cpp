@@ -125,7 +125,9 @@ int main(int argc, char **argv)
     Recorder recorder(options.record);
 
     httplib::Server server;
-    server.set_keep_alive_timeout(1);
+    // Longer than any wait between attempts, as real servers keep idle connections: a kept
+    // connection that closes during the wait would take the next changing attempt with it.
+    server.set_keep_alive_timeout(30);
     server.set_tcp_nodelay(true); // headers and body go out in separate writes
     server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         const std::string type = req.get_header_value("Content-Type");
