@@ -12,7 +12,7 @@ fuzz_dmtp() {
     local moc
     moc="$(pkg-config --variable=libexecdir Qt6Core)/moc"
     local sources=("$root"/src/Dmtp/Codec/*.cpp "$root"/src/Dmtp/Client/*.cpp "$root"/src/Dmtp/FileTransfer/*.cpp
-                   "$root"/src/Dmtp/Logging/*.cpp "$root"/src/TamSel/Scan/*.cpp "$root"/src/Platform/posix/*.cpp
+                   "$root"/src/Dmtp/Logging/*.cpp "$root"/src/TamSel/Scan/*.cpp "$root"/src/Platform/common/*.cpp "$root"/src/Platform/posix/*.cpp
                    "$root/tests/Dmtp/fuzz/DmtpCodecFuzzer.cpp")
     local header headers
     mapfile -t headers < <(grep -l Q_OBJECT "$root"/src/Dmtp/*/*.h "$root"/src/TamSel/Scan/*.h)

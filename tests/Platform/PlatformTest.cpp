@@ -215,7 +215,8 @@ TEST_F(ElevatedStartTest, TheShellOpenHandsTheTargetOverAsOneArgument)
 
 TEST_F(ElevatedStartTest, ACommandStillRunningAfterTheTimeOutIsToldSo)
 {
-    const Platform::ElevatedStart start = Platform::startElevated("sleep", "30");
+    // Long past the time-out, short enough not to hold the test run up once it has ended.
+    const Platform::ElevatedStart start = Platform::startElevated("sleep", "3");
     ASSERT_TRUE(start.process);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(start.process->waitForExit(std::chrono::milliseconds(200)), std::nullopt);
