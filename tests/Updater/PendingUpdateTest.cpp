@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -48,8 +50,8 @@ TEST(PendingUpdateTest, HandsAWaitingNewerPackageToTheHelperWithTheSameArguments
 {
     RecordingInstall install;
     install.addPackage("1.1.0");
-    ::unsetenv("VELOPACK_RESTART");
-    ::setenv("VELOPACK_FIRSTRUN", "true", 1);
+    qunsetenv("VELOPACK_RESTART");
+    qputenv("VELOPACK_FIRSTRUN", "true");
 
     std::vector<std::string> lines;
     const auto exitCode = Updater::runPendingUpdate(install.layout(), {"tamsel://login?code=1", "-x"},
@@ -85,7 +87,7 @@ TEST(PendingUpdateTest, GoesOnAndTidiesPackagesOtherwise)
                 install.addPackage(version);
         }
         if (c.restarted)
-            ::setenv("VELOPACK_RESTART", "true", 1);
+            qputenv("VELOPACK_RESTART", "true");
         EXPECT_EQ(Updater::runPendingUpdate(install.layout(), {"a"}), std::nullopt) << c.what;
         EXPECT_EQ(std::getenv("VELOPACK_RESTART"), nullptr) << c.what;
         EXPECT_EQ(install.packages(), c.kept) << c.what;
