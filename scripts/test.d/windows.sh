@@ -21,9 +21,10 @@ windows_suite() {
         windows_start_print_service "$root/build"
         local pending
         pending=$(windows_pending_tests "$root")
-        # The tests against the one fake print service change its scenario: one at a time.
-        run_suite "windows (wine)" "$out" -LE api -E "$pending"
-        run_suite "windows (wine), print service" "$out" -L api -E "$pending" -j 1
+        # One at a time: the tests against the one fake print service change its scenario, and
+        # the instance tests' lock and pipe names are the same for the whole system on Windows.
+        run_suite "windows (wine)" "$out" -LE 'api|instance' -E "$pending"
+        run_suite "windows (wine), one at a time" "$out" -L 'api|instance' -E "$pending" -j 1
         summary="${summary%$'\n'} in $((SECONDS - tests_started)) s"$'\n'
     else
         tail -n 60 "$build_log"

@@ -16,10 +16,7 @@ namespace {
 TEST(StartupPendingUpdateTest, TheProgramHandsAWaitingReleaseToTheHelperAndEnds)
 {
     UpdateFixture install;
-    const fs::path helper = install.root / Updater::helperFileName();
-    PackageBuilder::writeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.tmp\"\n"
-                                      "mv \"$(dirname \"$0\")/helper-args.tmp\" \"$(dirname \"$0\")/helper-args.txt\"\n");
-    fs::permissions(helper, fs::perms::owner_all);
+    install.useRecordingHelper();
     const fs::path program = install.root / "current" / UpdateFixture::MainExe;
     fs::copy_file(TAMSEL_EXECUTABLE, program, fs::copy_options::overwrite_existing);
     const fs::path package = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
@@ -43,7 +40,7 @@ TEST(StartupPendingUpdateTest, TheProgramHandsAWaitingReleaseToTheHelperAndEnds)
     const fs::path arguments = install.root / "helper-args.txt";
     for (int i = 0; i < 250 && !fs::exists(arguments); ++i)
         QThread::msleep(20);
-    EXPECT_EQ(PackageBuilder::readFile(arguments), "apply\n--package\n" + package.string() + "\n--waitPid\n" + std::to_string(pid)
+    EXPECT_EQ(PackageBuilder::readFile(arguments), "apply\n--package\n" + fs::path(package).make_preferred().string() + "\n--waitPid\n" + std::to_string(pid)
                                                        + "\n--\ntamsel://login?code=1&state=2\n");
 }
 
