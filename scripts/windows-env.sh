@@ -69,8 +69,8 @@ windows_start_display() {
 # in it: the SDK's DLLs on the search path, Qt's plug-ins, and Qt Quick on wine's OpenGL with
 # the basic render loop (wine's Direct3D compiler rejects Qt's shaders, and the threaded loop
 # keeps a process from ending). Exported into the caller's shell.
-windows_start_prefix() { # [sdk prefix]
-    local sdk=${1:-$root/build-windows/sdk/prefix}
+windows_start_prefix() { # sdk-prefix
+    local sdk=$1
     windows_scratch=$(mktemp -d)
     mkdir -p "$windows_scratch/home"
     # Wine keeps its Desktop and Documents as links into $HOME: point both away from the user.

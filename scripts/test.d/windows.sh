@@ -17,7 +17,7 @@ windows_suite() {
     if windows_build "$root" "$out" "$jobs" >"$build_log" 2>&1; then
         summary+="windows cross-build: $((SECONDS - started)) s"$'\n'
         local tests_started=$SECONDS
-        windows_start_prefix
+        windows_start_prefix "$out/sdk/prefix"
         windows_start_print_service "$root/build"
         local pending
         pending=$(windows_pending_tests "$root")
