@@ -21,9 +21,7 @@ public:
     explicit FeedServer(const std::filesystem::path &folder)
     {
         m_server.set_keep_alive_timeout(1);
-        // With the closing slash, so a file's path gets one separator (a doubled one is no
-        // file to Windows under wine).
-        m_server.set_mount_point(std::string(FeedPath) + "/", folder.string());
+        m_server.set_mount_point(FeedPath, folder.string());
         // Noted before the answer goes out, so a client that has its answer finds it listed.
         m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
             std::lock_guard lock(m_mutex);
