@@ -1,12 +1,13 @@
-if(CMAKE_CROSSCOMPILING)
-    # No GoogleTest is packaged for the target system: build it from the packaged sources.
-    set(TAMSEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(${TAMSEL_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-else()
-    find_package(GTest REQUIRED)
-endif()
+find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# A cross build lists its tests when ctest runs them (under the emulator), so building needs
+# no emulator. It builds no test that needs a display: those run in the native build.
+if(CMAKE_CROSSCOMPILING)
+    set(tamsel_discovery_mode PRE_TEST)
+else()
+    set(tamsel_discovery_mode POST_BUILD)
+endif()
 
 # Every test binary gets tests/support's main (one Qt application object) and TestSupport.h.
 # Tests labelled "ui" need a QPA platform (they run offscreen); the sanitizer pass skips them.
@@ -42,5 +43,11 @@ function(tamsel_add_gtest target)
     target_link_libraries(${target} PRIVATE ${test_main} GTest::gtest GTest::gmock ${ARG_LIBS})
     # The test main defaults the QPA platform to offscreen, also for the discovery run at build
     # time, so no environment needs to travel through ctest.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+    if(ARG_UI AND CMAKE_CROSSCOMPILING)
+        # Defined, so the callers' settings apply, but neither built nor run.
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+        return()
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${tamsel_discovery_mode}
+                         PROPERTIES LABELS ${label})
 endfunction()

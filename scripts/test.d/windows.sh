@@ -1,25 +1,8 @@
-# Sourced by scripts/test.sh: cross-builds the platform layer and its tests for Windows with
-# mingw-w64 and runs them under wine, in a throw-away prefix set to Windows 10.
-
-windows_cleanup() {
-    [ -n "${windows_scratch:-}" ] || return 0
-    WINEPREFIX="$windows_scratch/prefix" wineserver -k >/dev/null 2>&1 || true
-    [ -n "${windows_xvfb_pid:-}" ] && kill "$windows_xvfb_pid" 2>/dev/null
-    rm -rf "$windows_scratch"
-    windows_scratch="" windows_xvfb_pid=""
-}
-
-# A display of its own lets the foreground-window test run; without one it is skipped.
-windows_start_display() {
-    command -v Xvfb >/dev/null 2>&1 || return 0
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$windows_scratch/display" >/dev/null 2>&1 &
-    windows_xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -s "$windows_scratch/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$windows_scratch/display" ] && DISPLAY=":$(head -n 1 "$windows_scratch/display")"
-}
+# Sourced by scripts/test.sh: cross-builds the whole client for Windows with the Windows SDK
+# (../shared/windows-sdk beside the repository) and runs its tests under wine, in a
+# throw-away prefix set to Windows 10. The test peers run natively from the Linux build.
+# shellcheck source=scripts/windows-env.sh
+source "$root/scripts/windows-env.sh"
 
 windows_suite() {
     local root=$1 out="$1/build-windows" started=$SECONDS
@@ -27,32 +10,28 @@ windows_suite() {
 
     local previous_exit_trap
     previous_exit_trap=$(trap -p EXIT)
-    windows_scratch=$(mktemp -d)
     trap 'windows_cleanup' EXIT
-    mkdir -p "$windows_scratch/home"
 
-    # Wine keeps its Desktop and Documents as links into $HOME: point both away from the user.
-    local -x WINEPREFIX="$windows_scratch/prefix" HOME="$windows_scratch/home" WINEDEBUG=-all
-    local -x WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=""
-    windows_start_display
-
-    # The first start makes the prefix (about 10 s). Then the server is kept up: otherwise
-    # every wine process waits for wine's services to end.
-    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-    wineserver -p </dev/null >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f </dev/null >/dev/null 2>&1 || true
-
-    if cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_PLATFORM_ONLY=ON -DTAMSEL_WARNINGS_AS_ERRORS=ON \
-            >"$windows_scratch/build.log" 2>&1 &&
-        cmake --build "$out" -j "$jobs" >>"$windows_scratch/build.log" 2>&1; then
-        run_suite "windows (wine)" "$out"
-        summary="${summary%$'\n'} in $((SECONDS - started)) s"$'\n'
+    local build_log
+    build_log=$(mktemp)
+    if windows_build "$root" "$out" "$jobs" >"$build_log" 2>&1; then
+        summary+="windows cross-build: $((SECONDS - started)) s"$'\n'
+        local tests_started=$SECONDS
+        windows_start_prefix "$out/sdk/prefix"
+        windows_start_print_service "$root/build"
+        local pending
+        pending=$(windows_pending_tests "$root")
+        # One at a time: the tests against the one fake print service change its scenario, and
+        # the instance tests' lock and pipe names are the same for the whole system on Windows.
+        run_suite "windows (wine)" "$out" -LE 'api|instance' -E "$pending"
+        run_suite "windows (wine), one at a time" "$out" -L 'api|instance' -E "$pending" -j 1
+        summary="${summary%$'\n'} in $((SECONDS - tests_started)) s"$'\n'
     else
-        tail -n 40 "$windows_scratch/build.log"
+        tail -n 60 "$build_log"
         summary+="windows (wine): build failed"$'\n'
         status=1
     fi
+    rm -f "$build_log"
 
     windows_cleanup
     if [ -n "$previous_exit_trap" ]; then eval "$previous_exit_trap"; else trap - EXIT; fi

@@ -48,6 +48,13 @@ struct FakePrintService::Process {
 
 FakePrintService::FakePrintService() : m_process(std::make_unique<Process>())
 {
+    // Already running where this test cannot start it: a Windows test under wine uses the
+    // one the test script started natively beside it.
+    m_origin = qEnvironmentVariable("TAMSEL_FAKE_PRINT_SERVICE_ORIGIN");
+    if (!m_origin.isEmpty()) {
+        qputenv("TAMSEL_API_ORIGIN", m_origin.toUtf8());
+        return;
+    }
     m_process->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->process.start(QStringLiteral(FAKE_PRINT_SERVICE), {QStringLiteral("--port"), QStringLiteral("0")});
     if (!m_process->process.waitForStarted(20000) || !m_process->process.waitForReadyRead(20000))

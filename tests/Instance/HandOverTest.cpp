@@ -66,7 +66,10 @@ protected:
         process->setProcessEnvironment(environment());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcess *raw = process.get();
-        QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, [this, raw] { m_output[raw] += raw->readAllStandardOutput(); });
+        QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, [this, raw] {
+            // A Windows console program ends its lines with "\r\n".
+            m_output[raw] += raw->readAllStandardOutput().replace("\r", "");
+        });
         process->start(INSTANCE_HOLDER_EXECUTABLE, {mode});
         m_holders.push_back(std::move(process));
         if (waitUntilReady) {

@@ -1,19 +1,20 @@
 // File naming and rolling of the application log, in a temporary folder.
+#include "Logging/LogFile.h"
 #include "Logging/RollingFileSink.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <spdlog/pattern_formatter.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <set>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,36 @@ spdlog::log_clock::time_point localNoon(int year, int month, int day)
     local.tm_isdst = -1;
     return spdlog::log_clock::from_time_t(std::mktime(&local));
 }
+
+// Another process with the log file open as the application opens it (a second instance
+// writing the same day's file): this test binary again, running only the probe below.
+class OtherProcessHolding {
+public:
+    explicit OtherProcessHolding(const fs::path &file)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAMSEL_HOLD_LOG_FILE"), QString::fromStdU16String(file.u16string()));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogFileHolderProbe.Run")});
+        while (!m_held && m_process.waitForReadyRead(20000)) {
+            while (m_process.canReadLine())
+                m_held = m_held || m_process.readLine().trimmed() == "held";
+        }
+    }
+    ~OtherProcessHolding() { release(); }
+
+    bool held() const { return m_held; }
+    void release()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(20000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_held = false;
+};
 
 class RollingFileSinkTest : public ::testing::Test {
 protected:
@@ -107,31 +138,28 @@ TEST_F(RollingFileSinkTest, MovesOnToTheNextNumberWhileAnotherWriterHoldsTheFile
 {
     touch("app-20260307.log");
     touch("app-20260307_001.log");
-    // flock belongs to the open file, so a second descriptor stands for a second process.
-    const int held = ::open((folder() / "app-20260307_001.log").c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    OtherProcessHolding other(folder() / "app-20260307_001.log");
+    ASSERT_TRUE(other.held());
 
     auto sink = makeSink();
     write(*sink, localNoon(2026, 3, 7), "second instance");
     EXPECT_EQ(sink->currentPath().filename(), "app-20260307_002.log");
     EXPECT_EQ(content("app-20260307_002.log"), "second instance\r\n");
     EXPECT_EQ(content("app-20260307_001.log"), "old\r\n");
-    ::close(held);
 }
 
 TEST_F(RollingFileSinkTest, LosesTheEntryQuietlyWhenNoFileCanBeOpenedAndTriesAgainLater)
 {
     touch("app-20260307.log");
-    const int held = ::open((folder() / "app-20260307.log").c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    OtherProcessHolding other(folder() / "app-20260307.log");
+    ASSERT_TRUE(other.held());
 
     auto sink = makeSink({.openAttempts = 1});
     write(*sink, localNoon(2026, 3, 7), "lost");
     EXPECT_TRUE(sink->currentPath().empty());
     EXPECT_EQ(files(), std::set<std::string>{"app-20260307.log"});
 
-    ::close(held);
+    other.release();
     write(*sink, localNoon(2026, 3, 7), "kept");
     EXPECT_EQ(content("app-20260307.log"), "old\r\nkept\r\n");
 }
@@ -167,3 +195,16 @@ TEST(LogFileNamesTest, ParsesOnlyTheApplicationPattern)
 }
 
 } // namespace
+
+// Runs in the child process of OtherProcessHolding only: holds the file until its input ends.
+TEST(LogFileHolderProbe, Run)
+{
+    const QString path = qEnvironmentVariable("TAMSEL_HOLD_LOG_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by the rolling tests";
+    const auto file = LogFile::openExclusive(fs::path(path.toStdU16String()));
+    ASSERT_NE(file, nullptr);
+    std::cout << "held" << std::endl;
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+}

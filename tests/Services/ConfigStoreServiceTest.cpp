@@ -12,7 +12,9 @@
 #include <QFile>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -156,6 +158,9 @@ TEST_F(ConfigStore, FailedWriteKeepsTheOldFile)
     QCoro::waitFor(ConfigStoreService::SaveUserNameAsync(QStringLiteral("13800138000"), QStringLiteral("pw")));
     const QByteArray before = readFile();
 
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process limit on a file's size to make a write fail half-way";
+#else
     LogCapture log;
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
@@ -171,6 +176,7 @@ TEST_F(ConfigStore, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(readFile(), before);
     EXPECT_EQ(QDir(ConfigStoreService::ConfigDir()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("settings.json")});
+#endif
 }
 
 } // namespace

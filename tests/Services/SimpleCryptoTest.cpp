@@ -11,11 +11,54 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <sddl.h>
+#else
 #include <sys/stat.h>
+#endif
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Who may use the file: its DACL in SDDL on Windows ("D:P(A;;FA;;;<user>)" for one protected
+// entry), the permission bits elsewhere ("600").
+std::string accessOf(const QString &path)
+{
+#ifdef _WIN32
+    const std::wstring name = path.toStdWString();
+    DWORD length = 0;
+    GetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &length);
+    std::vector<unsigned char> descriptor(length);
+    if (length == 0 || !GetFileSecurityW(name.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), length, &length))
+        return "unreadable";
+    LPWSTR text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                              DACL_SECURITY_INFORMATION, &text, nullptr))
+        return "unreadable";
+    const QString sddl = QString::fromWCharArray(text);
+    LocalFree(text);
+    // The one entry's trustee is the current user, whatever its SID.
+    return sddl.section(';', 0, 4).toStdString() + (sddl.count('(') == 1 ? "" : " and more");
+#else
+    struct stat info {};
+    if (stat(path.toUtf8().constData(), &info) != 0)
+        return "unreadable";
+    return QString::number(info.st_mode & 0777, 8).toStdString();
+#endif
+}
+
+#ifdef _WIN32
+const std::string ownerOnlyAccess = "D:P(A;;FA;;";
+#else
+const std::string ownerOnlyAccess = "600";
+#endif
 
 QByteArray keyOf(int length, char seed = 1)
 {
@@ -147,9 +190,7 @@ TEST(KeyFile, IsMadeOnceWithOwnerOnlyAccess)
     EXPECT_EQ(keys[0].size(), 32);
     EXPECT_EQ(keys[0], keys[1]);
 
-    struct stat info {};
-    ASSERT_EQ(stat(path.toUtf8().constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(accessOf(path), ownerOnlyAccess);
     EXPECT_EQ(QDir(roaming.path() + "/TamSel").entryList(QDir::Files | QDir::Hidden), QStringList{".key"});
     EXPECT_EQ(SimpleCrypto::LoadOrCreateKey(), keys[0]);
 }

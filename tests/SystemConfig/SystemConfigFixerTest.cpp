@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -297,6 +298,35 @@ TEST_F(SystemConfigFixerTest, RunKeySwitchJudgesByTheToolsExitCode)
     EXPECT_FALSE(finish(SystemConfigFixer::SetAutoStartInRunKeyAsync(true)));
     EXPECT_TRUE(runner->started.isEmpty());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("设置开机启动失败: 无法获取当前程序路径")});
+}
+
+// The real reg.exe, started the way the program starts its tools (no console window, the
+// argument text as written), against the registry: the Run value is read back after each switch.
+TEST_F(SystemConfigFixerTest, RunKeySwitchWithTheRealRegExeWritesAndRemovesTheRunValue)
+{
+#ifndef Q_OS_WIN
+    GTEST_SKIP() << "the Run key and reg.exe exist on Windows only";
+#else
+    const QString key = QStringLiteral(R"(HKEY_CURRENT_USER\SOFTWARE\Microsoft\Windows\CurrentVersion\Run)");
+    const QString name = QString::fromLatin1(SystemConfigFixer::AppName);
+    const auto runValue = [&] { return QSettings(key, QSettings::NativeFormat).value(name); };
+    // A copy of the program installed on this computer keeps its own setting.
+    const QVariant before = runValue();
+
+    auto environment = SystemConfigFixer::SystemEnvironment();
+    environment.executablePath = [this] { return executable; };
+    SystemConfigFixer::SetEnvironment(environment);
+
+    EXPECT_TRUE(finish(SystemConfigFixer::SetAutoStartInRunKeyAsync(true)));
+    EXPECT_EQ(runValue().toString(), *executable);
+    EXPECT_TRUE(finish(SystemConfigFixer::SetAutoStartInRunKeyAsync(false)));
+    EXPECT_FALSE(runValue().isValid());
+    // Switching off again finds nothing to delete: still off, and said so.
+    EXPECT_TRUE(finish(SystemConfigFixer::SetAutoStartInRunKeyAsync(false)));
+
+    if (before.isValid())
+        QSettings(key, QSettings::NativeFormat).setValue(name, before);
+#endif
 }
 
 TEST_F(SystemConfigFixerTest, DesktopAutostartEntryIsWrittenAndRemoved)

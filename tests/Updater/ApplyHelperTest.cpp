@@ -5,9 +5,12 @@
 #include "TestSupport.h"
 #include "UpdateFixture.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,14 @@ struct RealInstall : UpdateFixture {
     }
 };
 
+// Runs only when started as the application a helper waits for: this test binary again.
+TEST(ApplicationProbe, Run)
+{
+    if (qEnvironmentVariableIsEmpty("TAMSEL_APPLICATION_PROBE"))
+        GTEST_SKIP() << "started by the helper tests as an application to wait for";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+
 TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsIt)
 {
     RealInstall install;
@@ -71,7 +82,10 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
                                                         {"Squirrel.exe", {"updater"}}, {"TamSel_ExecutionStub.exe", {"stub"}}});
 
     // The "application" the helper waits for: a real process that ends a moment later.
-    const auto application = Updater::startDetached("/bin/sleep", {"1.5"}, install.root);
+    qputenv("TAMSEL_APPLICATION_PROBE", "1");
+    const auto application = Updater::startDetached(QCoreApplication::applicationFilePath().toStdString(),
+                                                     {"--gtest_filter=ApplicationProbe.Run"}, install.root);
+    qunsetenv("TAMSEL_APPLICATION_PROBE");
     ASSERT_TRUE(application);
 
     QProcess helper;

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     const auto manifest = Updater::PackageManifest::parse(text.str());
     const char *restarted = std::getenv("VELOPACK_RESTART");
 
-    std::ofstream report(folder.parent_path() / "report.txt", std::ios::app);
+    std::ofstream report(folder.parent_path() / "report.txt", std::ios::app | std::ios::binary);
     report << (manifest ? manifest->versionText : "?") << '|' << (restarted ? restarted : "-");
     for (int i = 1; i < argc; ++i)
         report << '|' << argv[i];

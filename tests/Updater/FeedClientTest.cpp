@@ -59,11 +59,16 @@ TEST(FeedClientTest, FindsDownloadsAndVerifiesANewerRelease)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/client/app/tamsel/win/releases.win.json");
-    EXPECT_EQ(requests[0].query.find("os")->second, "linux");
+#ifdef _WIN32
+    const std::string os = "win";
+#else
+    const std::string os = "linux";
+#endif
+    EXPECT_EQ(requests[0].query.find("os")->second, os);
     EXPECT_EQ(requests[0].query.find("id")->second, "TamSel");
     EXPECT_EQ(requests[0].query.find("localVersion")->second, "1.0.0");
     EXPECT_EQ(requests[0].query.count("arch"), 1u);
-    EXPECT_EQ(requests[0].query.find("rid")->second, "linux-" + requests[0].query.find("arch")->second);
+    EXPECT_EQ(requests[0].query.find("rid")->second, os + "-" + requests[0].query.find("arch")->second);
     EXPECT_EQ(requests[1].path, "/client/app/tamsel/win/TamSel-1.1.0-full.nupkg");
     EXPECT_TRUE(requests[1].query.empty());
     EXPECT_FALSE(requests[1].userAgent.empty());

@@ -51,7 +51,10 @@ struct Entry {
 // A zip with the given entries, deflated.
 inline void writeZip(const std::filesystem::path &file, const std::map<std::string, Entry> &entries)
 {
-    zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    // minizip's own file functions take a narrow path (a wide one on Windows would name a file
+    // "C" in the working folder); the test folders' paths are plain ASCII.
+    const std::string narrow = file.string();
+    zipFile zip = zipOpen64(narrow.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         throw std::runtime_error("cannot create " + file.string());
     for (const auto &[name, entry] : entries) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -15,13 +17,7 @@ namespace {
 
 // An installed copy whose helper only writes down how it was called.
 struct RecordingInstall : UpdateFixture {
-    RecordingInstall()
-    {
-        const fs::path helper = root / Updater::helperFileName();
-        PackageBuilder::writeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.tmp\"\n"
-                                          "mv \"$(dirname \"$0\")/helper-args.tmp\" \"$(dirname \"$0\")/helper-args.txt\"\n");
-        fs::permissions(helper, fs::perms::owner_all);
-    }
+    RecordingInstall() { useRecordingHelper(); }
 
     void addPackage(const std::string &version, const std::string &suffix = "-full")
     {
@@ -50,14 +46,14 @@ TEST(PendingUpdateTest, HandsAWaitingNewerPackageToTheHelperWithTheSameArguments
 {
     RecordingInstall install;
     install.addPackage("1.1.0");
-    ::unsetenv("VELOPACK_RESTART");
-    ::setenv("VELOPACK_FIRSTRUN", "true", 1);
+    qunsetenv("VELOPACK_RESTART");
+    qputenv("VELOPACK_FIRSTRUN", "true");
 
     std::vector<std::string> lines;
     const auto exitCode = Updater::runPendingUpdate(install.layout(), {"tamsel://login?code=1", "-x"},
                                                     [&](const std::string &line) { lines.push_back(line); });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(install.helperArguments(), "apply\n--package\n" + (install.root / "packages" / "TamSel-1.1.0-full.nupkg").string()
+    EXPECT_EQ(install.helperArguments(), "apply\n--package\n" + fs::path(install.root / "packages" / "TamSel-1.1.0-full.nupkg").make_preferred().string()
                                              + "\n--waitPid\n" + std::to_string(Updater::currentProcessId())
                                              + "\n--\ntamsel://login?code=1\n-x\n");
     EXPECT_EQ(std::getenv("VELOPACK_FIRSTRUN"), nullptr);
@@ -87,7 +83,7 @@ TEST(PendingUpdateTest, GoesOnAndTidiesPackagesOtherwise)
                 install.addPackage(version);
         }
         if (c.restarted)
-            ::setenv("VELOPACK_RESTART", "true", 1);
+            qputenv("VELOPACK_RESTART", "true");
         EXPECT_EQ(Updater::runPendingUpdate(install.layout(), {"a"}), std::nullopt) << c.what;
         EXPECT_EQ(std::getenv("VELOPACK_RESTART"), nullptr) << c.what;
         EXPECT_EQ(install.packages(), c.kept) << c.what;

@@ -24,7 +24,6 @@ namespace {
 // and an update helper that only writes down the arguments it was given.
 struct InstalledProgram {
     UpdateFixture install;
-    fs::path helper = install.root / Updater::helperFileName();
     fs::path program = install.root / "current" / UpdateFixture::MainExe;
     fs::path package = install.root / "packages" / "TamSel-1.1.0-full.nupkg";
     fs::path helperArguments = install.root / "helper-args.txt";
@@ -33,9 +32,7 @@ struct InstalledProgram {
 
     InstalledProgram()
     {
-        PackageBuilder::writeFile(helper, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.tmp\"\n"
-                                          "mv \"$(dirname \"$0\")/helper-args.tmp\" \"$(dirname \"$0\")/helper-args.txt\"\n");
-        fs::permissions(helper, fs::perms::owner_all);
+        install.useRecordingHelper();
         fs::copy_file(TAMSEL_EXECUTABLE, program, fs::copy_options::overwrite_existing);
         PackageBuilder::writePackage(package, UpdateFixture::Id, "1.1.0", UpdateFixture::MainExe);
         QDir().mkpath(tempFolder);
@@ -89,7 +86,7 @@ TEST(StartupPendingUpdateTest, TheProgramHandsAWaitingReleaseToTheHelperAndEnds)
     for (int i = 0; i < 250 && !fs::exists(installed.helperArguments); ++i)
         QThread::msleep(20);
     EXPECT_EQ(PackageBuilder::readFile(installed.helperArguments),
-              "apply\n--package\n" + installed.package.string() + "\n--waitPid\n" + std::to_string(pid)
+              "apply\n--package\n" + fs::path(installed.package).make_preferred().string() + "\n--waitPid\n" + std::to_string(pid)
                   + "\n--\ntamsel://login?code=1&state=2\n");
 }
 

@@ -15,13 +15,7 @@ namespace {
 // An installed copy whose helper writes down how it was called and then either stays a moment
 // (as a helper waiting for the application does) or ends at once.
 struct CheckInstall : UpdateFixture {
-    explicit CheckInstall(bool helperStays = true)
-    {
-        const fs::path helper = root / Updater::helperFileName();
-        PackageBuilder::writeFile(helper, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/helper-args.txt\"\n")
-                                              + (helperStays ? "sleep 2\n" : ""));
-        fs::permissions(helper, fs::perms::owner_all);
-    }
+    explicit CheckInstall(bool helperStays = true) { useRecordingHelper(helperStays); }
 };
 
 struct Outcome {
@@ -48,7 +42,7 @@ TEST(UpdateCheckTest, InstallsANewerReleaseAndEndsTheProcess)
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.log, "info|newVersion download completed\n");
     EXPECT_EQ(PackageBuilder::readFile(install.root / "helper-args.txt"),
-              "apply\n--package\n" + (install.root / "packages" / "TamSel-1.1.0-full.nupkg").string() + "\n--waitPid\n"
+              "apply\n--package\n" + fs::path(install.root / "packages" / "TamSel-1.1.0-full.nupkg").make_preferred().string() + "\n--waitPid\n"
                   + std::to_string(Updater::currentProcessId()) + "\n");
 }
 

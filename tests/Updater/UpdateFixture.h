@@ -33,6 +33,16 @@ struct UpdateFixture {
         std::filesystem::create_directories(feed);
     }
 
+    // Puts in a helper that only writes down how it was called (helper-args.txt in the root);
+    // one that stays waits two seconds before it ends.
+    void useRecordingHelper(bool stays = false) const
+    {
+        const std::filesystem::path helper = root / Updater::helperFileName();
+        std::filesystem::copy_file(RECORDING_HELPER_EXECUTABLE, helper, std::filesystem::copy_options::overwrite_existing);
+        if (stays)
+            PackageBuilder::writeFile(root / "helper-stays", "");
+    }
+
     Updater::InstalledLayout layout() const { return *Updater::InstalledLayout::forRoot(root); }
 
     // Puts a full package of `version` into the feed folder; returns its asset as listed.

@@ -21,7 +21,7 @@ namespace {
 void report(const std::string &line)
 {
     const auto executable = Updater::currentExecutable();
-    std::ofstream(executable->parent_path().parent_path() / "report.txt", std::ios::app) << line << '\n';
+    std::ofstream(executable->parent_path().parent_path() / "report.txt", std::ios::app | std::ios::binary) << line << '\n';
 }
 
 QCoro::Task<> update(QString feed)

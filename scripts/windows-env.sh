@@ -1,0 +1,109 @@
+# Sourced by the scripts that build for Windows and run the result under wine.
+# The Windows SDK (Qt and the other libraries for mingw-w64) is a build input beside the
+# repository, like a package: ../shared/windows-sdk/windows-sdk-*.tar.xz.
+
+windows_sdk_archive() { # root
+    echo "$1/../shared/windows-sdk/windows-sdk-qt6.4.2-mingw64.tar.xz"
+}
+
+# Unpacks the SDK into <out>/sdk, again only when the archive changed. Prints its prefix.
+windows_sdk_unpack() { # root out
+    local archive sdk="$2/sdk" wanted have
+    archive=$(windows_sdk_archive "$1")
+    if [ ! -f "$archive" ]; then
+        echo "No Windows SDK at $archive" >&2
+        return 1
+    fi
+    have=$(sha256sum "$archive" | cut -d ' ' -f 1)
+    if [ -f "$archive.sha256" ]; then
+        wanted=$(cut -d ' ' -f 1 "$archive.sha256")
+        if [ "$have" != "$wanted" ]; then
+            echo "The Windows SDK archive does not match its checksum" >&2
+            return 1
+        fi
+    fi
+    if [ "$(cat "$sdk/archive.sha256" 2>/dev/null)" != "$have" ]; then
+        rm -rf "$sdk"
+        mkdir -p "$sdk"
+        tar -xJf "$archive" -C "$sdk"
+        echo "$have" >"$sdk/archive.sha256"
+    fi
+    echo "$sdk/prefix"
+}
+
+# Configures and builds the whole client for Windows into <out>; the test peers come from
+# the Linux build in <root>/build.
+windows_build() { # root out jobs
+    local root=$1 out=$2 jobs=$3 sdk
+    sdk=$(windows_sdk_unpack "$root" "$out") || return 1
+    cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_WARNINGS_AS_ERRORS=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_HOST_PATH=/usr \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DTAMSEL_HOST_BUILD_DIR="$root/build" &&
+        cmake --build "$out" -j "$jobs" || return 1
+    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host
+}
+
+windows_cleanup() {
+    [ -n "${windows_service_pid:-}" ] && kill "$windows_service_pid" 2>/dev/null
+    if [ -n "${windows_scratch:-}" ]; then
+        WINEPREFIX="$windows_scratch/prefix" wineserver -k >/dev/null 2>&1 || true
+        [ -n "${windows_xvfb_pid:-}" ] && kill "$windows_xvfb_pid" 2>/dev/null
+        rm -rf "$windows_scratch"
+    fi
+    windows_scratch="" windows_xvfb_pid="" windows_service_pid=""
+}
+
+# A display of its own for the tests that need a window; without Xvfb there is none.
+windows_start_display() {
+    command -v Xvfb >/dev/null 2>&1 || return 0
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$windows_scratch/display" >/dev/null 2>&1 &
+    windows_xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$windows_scratch/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$windows_scratch/display" ] && DISPLAY=":$(head -n 1 "$windows_scratch/display")"
+}
+
+# A fresh wine prefix in a scratch folder, and the environment that runs the build's programs
+# in it: the SDK's DLLs on the search path, Qt's plug-ins, and Qt Quick on wine's OpenGL with
+# the basic render loop (wine's Direct3D compiler rejects Qt's shaders, and the threaded loop
+# keeps a process from ending). Exported into the caller's shell.
+windows_start_prefix() { # sdk-prefix
+    local sdk=$1
+    windows_scratch=$(mktemp -d)
+    mkdir -p "$windows_scratch/home"
+    # Wine keeps its Desktop and Documents as links into $HOME: point both away from the user.
+    export WINEPREFIX="$windows_scratch/prefix" HOME="$windows_scratch/home" WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=""
+    windows_start_display
+    export DISPLAY
+    # The first start makes the prefix (about 10 s). Then the server is kept up: otherwise
+    # every wine process waits for wine's services to end.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f </dev/null >/dev/null 2>&1 || true
+    WINEPATH=$(winepath -w "$sdk/bin" 2>/dev/null)
+    WINEQT_PLUGIN_PATH=$(winepath -w "$sdk/plugins" 2>/dev/null)
+    QML2_IMPORT_PATH=$(winepath -w "$sdk/qml" 2>/dev/null)
+    export WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
+    export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
+}
+
+# The fake print service from the Linux build, outside wine, for every test that needs it.
+windows_start_print_service() { # linux-build
+    local log="$windows_scratch/print-service.out"
+    "$1/tools/fake-print-service/fake-print-service" --port 0 >"$log" 2>"$windows_scratch/print-service.err" &
+    windows_service_pid=$!
+    for _ in $(seq 100); do
+        grep -q 'http://' "$log" 2>/dev/null && break
+        sleep 0.1
+    done
+    TAMSEL_FAKE_PRINT_SERVICE_ORIGIN=$(grep -o 'http://[^ ]*' "$log" | head -n 1)
+    export TAMSEL_FAKE_PRINT_SERVICE_ORIGIN
+}
+
+# The tests left out of the Windows run, as one ctest pattern.
+windows_pending_tests() { # root
+    sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$1/scripts/windows-pending-tests.txt" | paste -sd '|'
+}
