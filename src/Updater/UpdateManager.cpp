@@ -30,6 +30,8 @@ constexpr int LockAttempts = 10;
 constexpr auto LockRetryDelay = std::chrono::milliseconds(500);
 constexpr auto HelperStartupCheck = std::chrono::milliseconds(500);
 constexpr qint64 DownloadBufferBytes = 1024 * 1024;
+// A feed index lists one line per release: thousands of releases stay far below this.
+constexpr qint64 MaximumIndexBytes = 8 * 1024 * 1024;
 
 QString osName()
 {
@@ -286,11 +288,30 @@ QCoro::Task<QByteArray> UpdateManager::fetch(QUrl url)
     QString firstFailure;
     for (const QUrl &attempt : {url, lowerCased(url)}) {
         std::unique_ptr<QNetworkReply> reply(m_network.get(requestFor(attempt)));
+        reply->setReadBufferSize(DownloadBufferBytes);
         guardRedirects(reply.get());
+        // Read as it arrives and cut off past the bound: a host cannot make the index fill memory.
+        QByteArray body;
+        bool tooLarge = false;
+        const auto take = [&, raw = reply.get()] {
+            if (tooLarge)
+                return;
+            body += raw->readAll();
+            if (body.size() > MaximumIndexBytes) {
+                tooLarge = true;
+                body.clear();
+                raw->abort();
+            }
+        };
+        QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), take);
         co_await qCoro(reply.get()).waitForFinished();
+        take();
+        if (tooLarge)
+            throw UpdateError(attempt.toString().toStdString() + ": the feed index is larger than "
+                              + std::to_string(MaximumIndexBytes) + " bytes");
         const QString failure = failureOf(reply.get());
         if (failure.isEmpty())
-            co_return reply->readAll();
+            co_return body;
         if (firstFailure.isEmpty())
             firstFailure = failure;
     }

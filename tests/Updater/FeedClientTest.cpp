@@ -238,6 +238,38 @@ TEST(FeedClientTest, StopsADownloadThatGrowsPastItsListedSize)
     }
 }
 
+TEST(FeedClientTest, AnIndexLargerThanAnyFeedIsRefused)
+{
+    constexpr std::size_t sent = 256u << 20;
+    UpdateFixture fixture;
+    auto written = std::make_shared<std::atomic<std::size_t>>(0);
+    FeedServer server(fixture.feed, [written](httplib::Server &routes) {
+        routes.Get(std::string(FeedServer::FeedPath) + "/releases.win.json", [written](const httplib::Request &,
+                                                                                        httplib::Response &response) {
+            response.set_chunked_content_provider("application/json", [written](std::size_t offset, httplib::DataSink &sink) {
+                if (offset >= sent)
+                    return false;
+                const std::string bytes = offset == 0 ? std::string("{\"Assets\":[") + std::string(64 * 1024, ' ')
+                                                      : std::string(64 * 1024, ' ');
+                if (!sink.write(bytes.data(), bytes.size()))
+                    return false;
+                *written += bytes.size();
+                return true;
+            });
+        });
+    });
+    UpdateManager manager(QString::fromStdString(server.feedUrl()), fixture.layout());
+    try {
+        check(manager);
+        ADD_FAILURE() << "an endless index was taken";
+    } catch (const Updater::UpdateError &e) {
+        EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+    }
+    // The memory the index takes is bounded; the bytes Qt still drains from the socket after the
+    // abort are not held, so they are printed, not asserted.
+    std::printf("index bytes sent before the host stopped: %zu\n", written->load());
+}
+
 TEST(FeedClientTest, FetchesOnlyOverSecureAddresses)
 {
     EXPECT_TRUE(Updater::isAllowedUpdateAddress(QUrl("https://files.example/client/app/tamsel/win")));
