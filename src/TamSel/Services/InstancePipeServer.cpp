@@ -79,6 +79,12 @@ void InstancePipeServer::listen()
         m_server = new QLocalServer(this);
         connect(m_server, &QLocalServer::newConnection, this, &InstancePipeServer::takeNextClient);
     }
+    // A Windows pipe name takes any number of listeners, so a live one is looked for first:
+    // one that answers keeps its name, and our listening would only split its callers.
+    if (!isStale(name)) {
+        fail(QStringLiteral("Cannot listen on %1: a running listener holds it").arg(m_pipeName));
+        return;
+    }
     if (m_server->listen(name)) {
         logListening();
         return;
