@@ -16,9 +16,11 @@
 #include <map>
 #include <memory>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -254,6 +256,10 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     EXPECT_EQ(reported(holder, "line ", 4).value(3), link.toUtf8());
 }
 
+#ifndef _WIN32
+// Where the lock and the pipe are files, other users' files can be in their way. (Windows
+// names them in the system's own namespaces.)
+
 // Whether anybody connected to `server`, once every process that might have has ended.
 bool wasConnectedTo(QLocalServer &server)
 {
@@ -299,5 +305,7 @@ TEST_F(HandOverTest, ALockOrPipeOfAnotherUserIsRefused)
     EXPECT_TRUE(logText().contains("The single-instance lock can be neither created nor opened")) << logText().constData();
     EXPECT_FALSE(wasConnectedTo(foreign));
 }
+
+#endif
 
 } // namespace

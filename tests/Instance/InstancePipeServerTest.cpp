@@ -10,7 +10,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -146,6 +148,8 @@ TEST_F(InstancePipeServerTest, TakesOverTheNameOfACrashedListenerButNeverOfALive
     EXPECT_TRUE(TestSupport::runUntil([&] { return lines == QStringList{"after crash"}; }, 10000));
 }
 
+#ifndef _WIN32
+// A socket is a file, which another user can leave in its place.
 TEST_F(InstancePipeServerTest, NeverTakesOverWhatAnotherUserLeftInItsPlace)
 {
     if (::geteuid() != 0)
@@ -162,5 +166,7 @@ TEST_F(InstancePipeServerTest, NeverTakesOverWhatAnotherUserLeftInItsPlace)
     server.stop();
     leftover.remove();
 }
+
+#endif
 
 } // namespace

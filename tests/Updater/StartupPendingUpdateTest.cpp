@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -39,8 +40,9 @@ struct InstalledProgram {
         fs::permissions(tempFolder.toStdString(), fs::perms::owner_all, fs::perm_options::replace);
     }
 
-    // Starts the program with one argument and waits for its end; its process id.
-    qint64 run(const QString &argument)
+    // Starts the program with one argument and waits for its end; its process id. `meanwhile`
+    // runs while the program does (a listener must read before the sender has gone).
+    qint64 run(const QString &argument, const std::function<void()> &meanwhile = {})
     {
         QProcess tamsel;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -55,6 +57,8 @@ struct InstalledProgram {
         tamsel.start(QString::fromStdString(program.string()), {argument});
         EXPECT_TRUE(tamsel.waitForStarted());
         const auto pid = tamsel.processId();
+        if (meanwhile)
+            meanwhile();
         EXPECT_TRUE(tamsel.waitForFinished(15000));
         EXPECT_EQ(tamsel.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(tamsel.exitCode(), 0);
@@ -105,14 +109,15 @@ TEST(StartupPendingUpdateTest, ALaterInstanceHandsItsLinkOverAndLeavesTheRelease
         ASSERT_TRUE(pipe.listen(pipeName)) << pipe.errorString().toStdString();
     }
 
-    installed.run(QStringLiteral("tamsel://login?code=1&state=2"));
-
-    ASSERT_TRUE(pipe.waitForNewConnection(10000));
-    QLocalSocket *line = pipe.nextPendingConnection();
-    ASSERT_TRUE(line);
-    QByteArray received = line->readAll();
-    while (!received.endsWith("\r\n") && line->waitForReadyRead(10000))
-        received += line->readAll();
+    QByteArray received;
+    installed.run(QStringLiteral("tamsel://login?code=1&state=2"), [&] {
+        ASSERT_TRUE(pipe.waitForNewConnection(15000));
+        QLocalSocket *line = pipe.nextPendingConnection();
+        ASSERT_TRUE(line);
+        received = line->readAll();
+        while (!received.endsWith("\r\n") && line->waitForReadyRead(10000))
+            received += line->readAll();
+    });
     EXPECT_EQ(received, QByteArray("tamsel://login?code=1&state=2\r\n"));
     EXPECT_FALSE(fs::exists(installed.helperArguments));
     EXPECT_TRUE(fs::exists(installed.package));
