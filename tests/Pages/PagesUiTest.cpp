@@ -414,17 +414,7 @@ TEST_F(PagesUiTest, EveryTextReadsInEveryTheme)
         ASSERT_NE(window, nullptr);
         if (scene.prepare)
             scene.prepare(window);
-        for (const Contrast::Form &form : Contrast::forms()) {
-            window->setProperty("windowsForm", form.windows);
-            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
-                Contrast::applyTheme(engine, theme);
-                TestSupport::runUntil([] { return false; }, 50);
-                const QStringList unreadable = Contrast::lowContrastTexts(window, theme.dark(), Contrast::fixedColours(),
-                    Contrast::shotName(scene.name, form, theme));
-                EXPECT_TRUE(unreadable.isEmpty()) << scene.name << " in " << form.name << " form, " << theme.name << ":\n"
-                    << unreadable.join(QLatin1Char('\n')).toStdString();
-            }
-        }
+        Contrast::expectReadableInEveryTheme(engine, window, scene.name);
         windows.clear();
     }
     Contrast::restoreSystem(engine);

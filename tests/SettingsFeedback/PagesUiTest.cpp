@@ -403,17 +403,7 @@ TEST_F(PagesUi, EveryTextReadsInEveryTheme)
         ASSERT_NE(show(scene.viewModel, true), nullptr);
         if (scene.prepare)
             scene.prepare();
-        for (const Contrast::Form &form : Contrast::forms()) {
-            window->setProperty("windowsForm", form.windows);
-            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
-                Contrast::applyTheme(engine, theme);
-                TestSupport::runUntil([] { return false; }, 50);
-                const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours(),
-                    Contrast::shotName(scene.name, form, theme));
-                    EXPECT_TRUE(unreadable.isEmpty()) << scene.name << " in " << form.name << " form, " << theme.name << ":\n"
-                        << unreadable.join(QLatin1Char('\n')).toStdString();
-            }
-        }
+        Contrast::expectReadableInEveryTheme(engine, window.get(), scene.name);
         window.reset();
     }
     Contrast::restoreSystem(engine);

@@ -351,17 +351,7 @@ TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
     g_phoneAnswer = companies;
     open();
     const auto expectReadable = [&](const char *scene) {
-        for (const Contrast::Form &form : Contrast::forms()) {
-            window->setProperty("windowsForm", form.windows);
-            for (const Contrast::ThemeCase &theme : Contrast::themeCases()) {
-                Contrast::applyTheme(engine, theme);
-                TestSupport::runUntil([] { return false; }, 50);
-                const QStringList unreadable = Contrast::lowContrastTexts(window.get(), theme.dark(), Contrast::fixedColours(),
-                    Contrast::shotName(scene, form, theme));
-                    EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << form.name << " form, " << theme.name << ":\n"
-                        << unreadable.join(QLatin1Char('\n')).toStdString();
-            }
-        }
+        Contrast::expectReadableInEveryTheme(engine, window.get(), scene);
     };
     typeInto("accountField", QStringLiteral("138"));
     expectReadable("sign-in");

@@ -19,6 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -266,6 +270,22 @@ inline const std::vector<KnownException> &fixedColours()
         {QStringLiteral("扫描下方小程序码，及时获取反馈处理结果"), false, "grey (#FF808080) on the QR card's fixed white"},
     };
     return known;
+}
+
+// Checks every text of `window` in both window forms and every theme case; `scene` names the
+// pictures and the failures.
+inline void expectReadableInEveryTheme(QQmlEngine &engine, QQuickWindow *window, const char *scene)
+{
+    for (const Form &form : forms()) {
+        window->setProperty("windowsForm", form.windows);
+        for (const ThemeCase &theme : themeCases()) {
+            applyTheme(engine, theme);
+            TestSupport::runUntil([] { return false; }, 50);
+            const QStringList unreadable = lowContrastTexts(window, theme.dark(), fixedColours(), shotName(scene, form, theme));
+            EXPECT_TRUE(unreadable.isEmpty()) << scene << " in " << form.name << " form, " << theme.name << ":\n"
+                                              << unreadable.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 } // namespace Contrast
