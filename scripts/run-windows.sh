@@ -32,6 +32,7 @@ windows_deploy "$out" "$sdk" "$installed"
 echo "Installed layout: $installed"
 
 finish() {
+    windows_stop_installed
     stop_fake_print_host 2>/dev/null || true
     stop_fake_print_service 2>/dev/null || true
     windows_cleanup
@@ -42,38 +43,20 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "Xvfb is needed to show the window under wine" >&2
     exit 1
 fi
-# The installed copy finds its own DLLs, plug-ins and QML modules (qt.conf), not the SDK's.
-unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
-# Qt's GDI font engine faults under wine (in QString::fromUtf16, once the views lay out their
-# first texts); DirectWrite, Qt's other Windows font engine, draws them. The program itself
-# keeps Qt's default, as it keeps Qt's default graphics.
-export WINEQT_QPA_PLATFORM="windows:fontengine=directwrite"
-export WINEQT_FORCE_STDERR_LOGGING=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
-
 start_fake_print_service "$root/build"
 start_fake_print_host "$root/build" || echo "Running without the fake print host" >&2
 
 screenshot="$root/build/screenshot-windows.png"
-rm -f "$screenshot"
-TAMSEL_SCREENSHOT=$(winepath -w "$screenshot")
-export TAMSEL_SCREENSHOT
-log="$windows_scratch/TamSel.out"
-(cd "$installed/current" && exec wine TamSel.exe) >"$log" 2>&1 &
-client=$!
-for _ in $(seq 1 600); do
-    [ -s "$screenshot" ] && break
-    kill -0 "$client" 2>/dev/null || break
-    sleep 0.1
-done
+windows_show_installed "$installed" "$screenshot" "$windows_scratch/TamSel.out" || true
 if [ -s "$screenshot" ]; then
     echo "Screenshot of the main window: $screenshot"
 else
-    echo "The main window did not show within 60 s under wine:" >&2
-    tail -n 20 "$log" >&2
+    echo "The main window did not show under wine:" >&2
+    tail -n 20 "$windows_scratch/TamSel.out" >&2
 fi
-if [ "${TAMSEL_KEEP_RUNNING:-0}" = "1" ] && kill -0 "$client" 2>/dev/null; then
+if [ "${TAMSEL_KEEP_RUNNING:-0}" = "1" ] && kill -0 "$windows_client_pid" 2>/dev/null; then
     echo "TamSel.exe keeps running on DISPLAY=$DISPLAY; Ctrl-C ends it"
-    wait "$client" || true
+    wait "$windows_client_pid" || true
 fi
-# Ending the prefix's wine server (in finish) ends TamSel.exe with it.
+windows_stop_installed
 [ -s "$screenshot" ]

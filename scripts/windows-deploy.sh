@@ -106,3 +106,43 @@ windows_deploy() { # build-windows sdk-prefix root [version]
     printf '[Paths]\nPlugins = plugins\nQmlImports = qml\nTranslations = translations\n' >"$current/qt.conf"
     windows_manifest "$version" >"$current/sq.version"
 }
+
+# Starts the installed TamSel.exe under wine (in the prefix and on the display of
+# windows_start_prefix) and waits up to 5 min for the picture of its main window, which the
+# program saves to <screenshot> once the window has drawn. The program keeps running
+# (windows_client_pid); its output goes to <log>.
+windows_show_installed() { # root screenshot log
+    local current="$1/current" screenshot=$2 log=$3
+    rm -f "$screenshot"
+    (
+        # The installed copy finds its own DLLs, plug-ins and QML modules (qt.conf), not the SDK's.
+        unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
+        # Qt's GDI font engine faults under wine (in QString::fromUtf16, once the views lay out
+        # their first texts); DirectWrite, Qt's other Windows font engine, draws them. The program
+        # itself keeps Qt's default, as it keeps Qt's default graphics.
+        export WINEQT_QPA_PLATFORM="windows:fontengine=directwrite"
+        export WINEQT_FORCE_STDERR_LOGGING=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
+        TAMSEL_SCREENSHOT=$(winepath -w "$screenshot")
+        export TAMSEL_SCREENSHOT
+        cd "$current" && exec wine TamSel.exe
+    ) </dev/null >"$log" 2>&1 &
+    windows_client_pid=$!
+    local size="" last
+    for _ in $(seq 1 600); do
+        # The picture is whole once its size stops growing.
+        last=$size
+        size=$(stat -c %s "$screenshot" 2>/dev/null || true)
+        [ -n "$size" ] && [ "$size" != 0 ] && [ "$size" = "$last" ] && return 0
+        kill -0 "$windows_client_pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    [ -s "$screenshot" ]
+}
+
+windows_stop_installed() {
+    if [ -n "${windows_client_pid:-}" ]; then
+        kill "$windows_client_pid" 2>/dev/null || true
+        wait "$windows_client_pid" 2>/dev/null || true
+        windows_client_pid=""
+    fi
+}

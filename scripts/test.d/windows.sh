@@ -3,6 +3,8 @@
 # throw-away prefix set to Windows 10. The test peers run natively from the Linux build.
 # shellcheck source=scripts/windows-env.sh
 source "$root/scripts/windows-env.sh"
+# shellcheck source=scripts/windows-deploy.sh
+source "$root/scripts/windows-deploy.sh"
 
 windows_suite() {
     local root=$1 out="$1/build-windows" started=$SECONDS
@@ -26,6 +28,7 @@ windows_suite() {
         run_suite "windows (wine)" "$out" -LE 'api|instance' -E "$pending"
         run_suite "windows (wine), one at a time" "$out" -L 'api|instance' -E "$pending" -j 1
         summary="${summary%$'\n'} in $((SECONDS - tests_started)) s"$'\n'
+        windows_installed_run "$out"
     else
         tail -n 60 "$build_log"
         summary+="windows (wine): build failed"$'\n'
@@ -35,5 +38,21 @@ windows_suite() {
 
     windows_cleanup
     if [ -n "$previous_exit_trap" ]; then eval "$previous_exit_trap"; else trap - EXIT; fi
+}
+# The installed layout an installer leaves, and its TamSel.exe started until its main window
+# has drawn (the picture it saves of the window is the proof).
+windows_installed_run() { # build-windows
+    local out=$1 started=$SECONDS
+    windows_deploy "$out" "$out/sdk/prefix" "$out/installed"
+    if [ -z "${DISPLAY:-}" ]; then
+        summary+="windows installed copy: laid out; not started (no Xvfb)"$'\n'
+    elif windows_show_installed "$out/installed" "$out/screenshot-windows.png" "$windows_scratch/TamSel.out"; then
+        summary+="windows installed copy: main window drawn under wine in $((SECONDS - started)) s"$'\n'
+    else
+        tail -n 20 "$windows_scratch/TamSel.out"
+        summary+="windows installed copy: the main window did not draw under wine"$'\n'
+        status=1
+    fi
+    windows_stop_installed
 }
 windows_suite "$root"
