@@ -46,10 +46,58 @@ fi
 start_fake_print_service "$root/build"
 start_fake_print_host "$root/build" || echo "Running without the fake print host" >&2
 
+# The WeChat sign-in, end to end: clicks the sign-in dialog's WeChat button (the QR page it opens
+# goes to a stand-in browser that records its address), starts a second TamSel.exe with the
+# sign-in link the browser would open, which hands it over through the instance pipe and ends
+# with 0, picks the demo company in the running one, waits for the fake print host's sample scan
+# in the prefix's Documents\TamSel and saves what the screen shows of the main window.
+windows_sign_in_and_hand_over() { # picture
+    local input="$root/scripts/x11-input.py" state="" scan=""
+    # Where the controls are in the window: the WeChat button, then the first company and the
+    # sign-in button of the company step.
+    "$input" 岚锐泊川 click 343 391
+    for _ in $(seq 1 40); do
+        state=$(grep -o 'state=[0-9a-f]*' "$windows_scratch/browser.log" 2>/dev/null | head -n 1 | cut -d = -f 2)
+        [ -n "$state" ] && break
+        sleep 0.5
+    done
+    if [ -z "$state" ]; then
+        echo "The WeChat button opened no QR page within 20 s" >&2
+        return 1
+    fi
+    if ! (cd "$installed/current" && unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH &&
+        WINEQT_QPA_PLATFORM="windows:fontengine=directwrite" timeout 60 wine TamSel.exe \
+            "tamsel://login?code=from-browser&state=$state") </dev/null >/dev/null 2>&1; then
+        echo "The second TamSel.exe did not end with 0" >&2
+        return 1
+    fi
+    echo "A second TamSel.exe handed its sign-in link over and ended with 0"
+    "$input" 岚锐泊川 wait 3 click 224 243 click 210 321
+    for _ in $(seq 1 60); do
+        scan=$(find -L "$WINEPREFIX/drive_c/users" -path '*/Documents/TamSel/sample-scan.pdf' 2>/dev/null | head -n 1)
+        [ -n "$scan" ] && break
+        sleep 0.5
+    done
+    if [ -z "$scan" ]; then
+        echo "No scan arrived in Documents\\TamSel within 30 s of the sign-in" >&2
+        return 1
+    fi
+    echo "Signed in; the fake print host's scan arrived: $scan"
+    "$input" 岚锐泊川 wait 2 shot "$1"
+}
+
+# Wine hands web addresses to the first program of this list: a stand-in that records them.
+printf '#!/bin/sh\necho "$@" >>"%s/browser.log"\n' "$windows_scratch" >"$windows_scratch/browser"
+chmod +x "$windows_scratch/browser"
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$windows_scratch/browser" /f \
+    </dev/null >/dev/null 2>&1
+
 screenshot="$root/build/screenshot-windows.png"
-windows_show_installed "$installed" "$screenshot" "$windows_scratch/TamSel.out" || true
-if [ -s "$screenshot" ]; then
-    echo "Screenshot of the main window: $screenshot"
+rm -f "$screenshot"
+result=1
+if windows_show_installed "$installed" "$windows_scratch/first-frame.png" "$windows_scratch/TamSel.out"; then
+    windows_sign_in_and_hand_over "$screenshot" && result=0
+    [ -s "$screenshot" ] && echo "Screenshot of the main window: $screenshot"
 else
     echo "The main window did not show under wine:" >&2
     tail -n 20 "$windows_scratch/TamSel.out" >&2
@@ -59,4 +107,4 @@ if [ "${TAMSEL_KEEP_RUNNING:-0}" = "1" ] && kill -0 "$windows_client_pid" 2>/dev
     wait "$windows_client_pid" || true
 fi
 windows_stop_installed
-[ -s "$screenshot" ]
+[ "$result" = 0 ]
