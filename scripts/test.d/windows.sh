@@ -54,5 +54,29 @@ windows_installed_run() { # build-windows
         status=1
     fi
     windows_stop_installed
+    windows_release_applies "$out"
+}
+
+# A release package made from the build (version 1.1.0) is applied by the installed copy's own
+# Update.exe over a 1.0.0 installed copy.
+windows_release_applies() { # build-windows
+    local out=$1 scratch="$windows_scratch/release" package version
+    windows_deploy "$out" "$out/sdk/prefix" "$scratch/installed" 1.0.0
+    windows_deploy "$out" "$out/sdk/prefix" "$scratch/next" 1.1.0
+    mkdir -p "$scratch/installed/packages"
+    package=$("$root/scripts/windows-pack.py" "$scratch/next" "$scratch/feed")
+    package=${package%%$'\n'*}
+    cp "$package" "$scratch/installed/packages/"
+    (cd "$scratch/installed" && timeout 120 wine Update.exe apply --norestart \
+        --package "$(winepath -w "$scratch/installed/packages/$(basename "$package")")") </dev/null >/dev/null 2>&1
+    version=$(sed -n 's:.*<version>\(.*\)</version>.*:\1:p' "$scratch/installed/current/sq.version")
+    if [ "$version" = 1.1.0 ] && [ -f "$scratch/installed/current/TamSel.exe" ]; then
+        summary+="windows release package: made and applied by Update.exe (1.0.0 to 1.1.0)"$'\n'
+    else
+        tail -n 5 "$scratch/installed/velopack.log" 2>/dev/null
+        summary+="windows release package: not applied (installed version ${version:-none})"$'\n'
+        status=1
+    fi
+    rm -rf "$scratch"
 }
 windows_suite "$root"
