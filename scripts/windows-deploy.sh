@@ -90,8 +90,9 @@ windows_deploy() { # build-windows sdk-prefix root [version]
     [ -n "$version" ] || version=$(windows_build_version "$build")
     rm -rf "$root"
     mkdir -p "$current/plugins" "$current/qml" "$current/translations"
-    cp "$build/src/Updater/Update.exe" "$root/"
-    cp "$build/src/TamSel.Desktop/$windows_main_exe" "$current/"
+    # Without their debugging information, which stays in the build.
+    x86_64-w64-mingw32-strip -o "$root/Update.exe" "$build/src/Updater/Update.exe"
+    x86_64-w64-mingw32-strip -o "$current/$windows_main_exe" "$build/src/TamSel.Desktop/$windows_main_exe"
     for entry in "${windows_qt_plugins[@]}"; do
         mkdir -p "$current/plugins/$(dirname "$entry")"
         cp "$sdk/plugins/$entry" "$current/plugins/$entry"
