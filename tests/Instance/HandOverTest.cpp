@@ -16,9 +16,11 @@
 #include <map>
 #include <memory>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -254,6 +256,10 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     EXPECT_EQ(reported(holder, "line ", 4).value(3), link.toUtf8());
 }
 
+#ifndef Q_OS_WIN
+// The lock and the pipe as files in folders (Linux). On Windows both are named objects of the
+// session, which no file in a folder can stand in for.
+
 // Whether anybody connected to `server`, once every process that might have has ended.
 bool wasConnectedTo(QLocalServer &server)
 {
@@ -299,5 +305,7 @@ TEST_F(HandOverTest, ALockOrPipeOfAnotherUserIsRefused)
     EXPECT_TRUE(logText().contains("The single-instance lock can be neither created nor opened")) << logText().constData();
     EXPECT_FALSE(wasConnectedTo(foreign));
 }
+
+#endif
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -146,6 +148,8 @@ TEST_F(InstancePipeServerTest, TakesOverTheNameOfACrashedListenerButNeverOfALive
     EXPECT_TRUE(TestSupport::runUntil([&] { return lines == QStringList{"after crash"}; }, 10000));
 }
 
+#ifndef Q_OS_WIN
+// A leftover socket file of another user (Linux); Windows pipes are no files.
 TEST_F(InstancePipeServerTest, NeverTakesOverWhatAnotherUserLeftInItsPlace)
 {
     if (::geteuid() != 0)
@@ -162,5 +166,7 @@ TEST_F(InstancePipeServerTest, NeverTakesOverWhatAnotherUserLeftInItsPlace)
     server.stop();
     leftover.remove();
 }
+
+#endif
 
 } // namespace
