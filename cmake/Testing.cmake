@@ -14,6 +14,10 @@ endif()
 # The tests of `target` matching `filter` once more on a real X display (Xvfb) with a session bus
 # of their own, which starts the accessibility bus: what a screen reader hears over AT-SPI.
 function(tamsel_add_atspi_test name target filter)
+    # AT-SPI is the Linux desktop's accessibility bus; a cross build has no window tests either.
+    if(CMAKE_CROSSCOMPILING)
+        return()
+    endif()
     find_program(XVFB_RUN xvfb-run)
     find_program(DBUS_RUN_SESSION dbus-run-session)
     if(NOT XVFB_RUN OR NOT DBUS_RUN_SESSION)
