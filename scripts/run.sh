@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and starts it.
+# Installs what is missing, builds the client and starts it (--windows: the Windows build under wine).
 # Unless TAMSEL_API_ORIGIN names a print service, the client is built against the local fake
 # print service and fake print host (scripts/run.d), which this script starts and stops.
 # Without a display it runs under xvfb-run, saves a picture of the main window to
@@ -7,6 +7,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The Windows build under wine instead (scripts/run-windows.sh).
+if [ "${1:-}" = "--windows" ]; then
+    shift
+    exec "$root/scripts/run-windows.sh" "$@"
+fi
 "$root/scripts/install-deps.sh"
 
 use_fakes=0

@@ -34,13 +34,19 @@ windows_sdk_unpack() { # root out
 # Configures and builds the whole client for Windows into <out>; the test peers come from
 # the Linux build in <root>/build.
 windows_build() { # root out jobs
-    local root=$1 out=$2 jobs=$3 sdk
+    local root=$1 out=$2 jobs=$3
+    windows_configure "$root" "$out" && cmake --build "$out" -j "$jobs" || return 1
+    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host
+}
+
+# Configures the Windows build in <out> (unpacking the SDK first); more -D settings may follow.
+windows_configure() { # root out [cmake-args...]
+    local root=$1 out=$2 sdk
+    shift 2
     sdk=$(windows_sdk_unpack "$root" "$out") || return 1
     cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMSEL_WARNINGS_AS_ERRORS=ON \
         -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_HOST_PATH=/usr \
-        -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DTAMSEL_HOST_BUILD_DIR="$root/build" &&
-        cmake --build "$out" -j "$jobs" || return 1
-    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DTAMSEL_HOST_BUILD_DIR="$root/build" "$@"
 }
 
 windows_cleanup() {
