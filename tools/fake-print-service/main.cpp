@@ -127,7 +127,9 @@ int main(int argc, char **argv)
     httplib::Server server;
     // Longer than any wait between attempts, as real servers keep idle connections: a kept
     // connection that closes during the wait would take the next changing attempt with it.
-    server.set_keep_alive_timeout(30);
+    // Each kept connection holds a worker, so there are enough for the clients of a whole run.
+    server.set_keep_alive_timeout(5);
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_tcp_nodelay(true); // headers and body go out in separate writes
     server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         const std::string type = req.get_header_value("Content-Type");
