@@ -265,19 +265,16 @@ TEST_F(MainWindowUiTest, ClosingHidesTheWindow)
 // over it, then signed in with a page chosen.
 TEST_F(MainWindowUiTest, EveryTextReadsInEveryTheme)
 {
-    const auto expectReadable = [&](const char *scene) {
-        Contrast::expectReadableInEveryTheme(engine, window.get(), scene);
-    };
     ASSERT_TRUE(TestSupport::runUntil([&] { return dialogHost->isModal(); }));
     MessageBus::instance().send(QStringLiteral("Toast"), QStringLiteral("网络已连接"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("notificationCard")) != nullptr; }));
-    expectReadable("main-window-sign-in");
+    Contrast::expectReadableInEveryTheme(engine, window.get(), "main-window-sign-in");
 
     world.dialogs.back()->finish(true);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !dialogHost->isModal(); }));
     MessageBus::instance().send(QStringLiteral("MenuClick"), QStringLiteral("Printers"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return findOne(root(), QStringLiteral("viewNotFound")) != nullptr; }));
-    expectReadable("main-window-signed-in");
+    Contrast::expectReadableInEveryTheme(engine, window.get(), "main-window-signed-in");
     Contrast::restoreSystem(engine);
 }
 

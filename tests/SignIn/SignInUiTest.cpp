@@ -350,11 +350,8 @@ TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
     companies.data->items = QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")};
     g_phoneAnswer = companies;
     open();
-    const auto expectReadable = [&](const char *scene) {
-        Contrast::expectReadableInEveryTheme(engine, window.get(), scene);
-    };
     typeInto("accountField", QStringLiteral("138"));
-    expectReadable("sign-in");
+    Contrast::expectReadableInEveryTheme(engine, window.get(), "sign-in");
 
     Contrast::applyTheme(engine, Contrast::themeCases().front());
     typeInto("accountField", QStringLiteral("00000000"));
@@ -362,7 +359,7 @@ TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
     click(item("loginButton"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return shown(item("company:乙公司")); }));
     click(item("company:乙公司"));
-    expectReadable("companies");
+    Contrast::expectReadableInEveryTheme(engine, window.get(), "companies");
 
     auto *host = window->property("dialogHost").value<OverlayDialogHostModel *>();
     ASSERT_NE(host, nullptr);
@@ -372,7 +369,7 @@ TEST_F(SignInWindow, EveryTextReadsInEveryTheme)
         co_await host->ShowDialog(viewModel, options);
     }(host, new ModifyPasswordDialogViewModel);
     ASSERT_TRUE(TestSupport::runUntil([&] { return item("confirmButton") != nullptr; }));
-    expectReadable("password-change");
+    Contrast::expectReadableInEveryTheme(engine, window.get(), "password-change");
     Contrast::restoreSystem(engine);
 }
 
