@@ -188,10 +188,11 @@ TEST_F(DmtpClient, ReconnectionNeverSpinsWhileTheHostIsGone)
     QElapsedTimer sinceGone;
     sinceGone.start();
     host.reset();
-    // One attempt per 300 ms poll at most, never a busy loop: a late timer only makes fewer.
+    // One attempt per 300 ms poll at most, never a busy loop: a late timer only makes fewer,
+    // and a coarse one fires at most 5 % early.
     ASSERT_TRUE(TestSupport::runUntil([&] { return reconnection->attempts() >= 3; }));
     TestSupport::runUntil([] { return false; }, 600);
-    EXPECT_LE(reconnection->attempts(), sinceGone.elapsed() / 300 + 2);
+    EXPECT_LE(reconnection->attempts(), sinceGone.elapsed() * 100 / 95 / 300 + 2);
 }
 
 // A push and a text sent ahead of the handshake answer are dropped, whether the host then
