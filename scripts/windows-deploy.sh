@@ -108,6 +108,16 @@ windows_deploy() { # build-windows sdk-prefix root [version]
     windows_manifest "$version" >"$current/sq.version"
 }
 
+# The font engine of TamSel.exe under wine (passed as WINEQT_QPA_PLATFORM, see SDK.md).
+# Qt 6.4's GDI engine, its default, faults under wine as soon as a text needs a fallback font for
+# an emoji (the menu's badge): wine offers the host's Noto Color Emoji, a bitmap-only font with a
+# 'cmap' table and no outlines, so GetOutlineTextMetricsW fails for it, and
+# QWindowsFontEngine::getCMap() reads the face name through the OUTLINETEXTMETRICW that call left
+# unwritten (QString::fromUtf16 on a stray pointer, in Qt6Core). On Windows the emoji font, Segoe
+# UI Emoji, has outlines. DirectWrite, Qt's other Windows font engine, takes that font; the
+# program keeps Qt's default, as it keeps Qt's default graphics.
+windows_wine_qpa_platform="windows:fontengine=directwrite"
+
 # Starts the installed TamSel.exe under wine (in the prefix and on the display of
 # windows_start_prefix) and waits up to 5 min for the picture of its main window, which the
 # program saves to <screenshot> once the window has drawn. The program keeps running
@@ -118,10 +128,7 @@ windows_show_installed() { # root screenshot log
     (
         # The installed copy finds its own DLLs, plug-ins and QML modules (qt.conf), not the SDK's.
         unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
-        # Qt's GDI font engine faults under wine (in QString::fromUtf16, once the views lay out
-        # their first texts); DirectWrite, Qt's other Windows font engine, draws them. The program
-        # itself keeps Qt's default, as it keeps Qt's default graphics.
-        export WINEQT_QPA_PLATFORM="windows:fontengine=directwrite"
+        export WINEQT_QPA_PLATFORM="$windows_wine_qpa_platform"
         export WINEQT_FORCE_STDERR_LOGGING=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
         TAMSEL_SCREENSHOT=$(winepath -w "$screenshot")
         export TAMSEL_SCREENSHOT
