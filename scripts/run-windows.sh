@@ -3,8 +3,9 @@
 # fake print service, lays them out as an installer would (build-windows/installed, see
 # scripts/windows-deploy.sh), and starts the installed TamSel.exe under wine on an Xvfb display
 # of its own, in a throw-away wine prefix, with the fake print service and the fake print host
-# running natively on loopback. Saves a picture of the main window, with its own title bar,
-# to build/screenshot-windows.png and ends (TAMSEL_KEEP_RUNNING=1 keeps it running until Ctrl-C).
+# running natively on loopback. Saves a picture of the signed-in main window on its printers
+# page, with its own title bar, to build/screenshot-windows.png and ends (TAMSEL_KEEP_RUNNING=1
+# keeps it running until Ctrl-C).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -50,7 +51,8 @@ start_fake_print_host "$root/build" || echo "Running without the fake print host
 # goes to a stand-in browser that records its address), starts a second TamSel.exe with the
 # sign-in link the browser would open, which hands it over through the instance pipe and ends
 # with 0, picks the demo company in the running one, waits for the fake print host's sample scan
-# in the prefix's Documents\TamSel and saves what the screen shows of the main window.
+# in the prefix's Documents\TamSel, opens the printers page and saves what the screen shows of
+# the main window.
 windows_sign_in_and_hand_over() { # picture
     local input="$root/scripts/x11-input.py" state="" scan=""
     # Where the controls are in the window: the WeChat button, then the first company and the
@@ -66,7 +68,7 @@ windows_sign_in_and_hand_over() { # picture
         return 1
     fi
     if ! (cd "$installed/current" && unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH &&
-        WINEQT_QPA_PLATFORM="windows:fontengine=directwrite" timeout 60 wine TamSel.exe \
+        WINEQT_QPA_PLATFORM="$windows_wine_qpa_platform" timeout 60 wine TamSel.exe \
             "tamsel://login?code=from-browser&state=$state") </dev/null >/dev/null 2>&1; then
         echo "The second TamSel.exe did not end with 0" >&2
         return 1
@@ -83,7 +85,9 @@ windows_sign_in_and_hand_over() { # picture
         return 1
     fi
     echo "Signed in; the fake print host's scan arrived: $scan"
-    "$input" 岚锐泊川 wait 2 shot "$1"
+    # The signed-in window shows no page until an entry of its menu is clicked: the printers,
+    # then the pointer leaves the entry before its tool tip covers the page.
+    "$input" 岚锐泊川 click 72 119 move 400 300 wait 2 shot "$1"
 }
 
 # Wine hands web addresses to the first program of this list: a stand-in that records them.

@@ -2,10 +2,11 @@
 """Clicks and types into a window on an X display through the XTest extension (libXtst), for
 the scripts that drive the Windows build under wine on Xvfb, where no input tool is installed.
 
-    x11-input.py <window title> click <x> <y> | type <text> | key <keysym name> | wait <seconds>
-                 | shot <png file> ...
+    x11-input.py <window title> click <x> <y> | move <x> <y> | type <text> | key <keysym name>
+                 | wait <seconds> | shot <png file> ...
 
-Coordinates are inside the window; the steps run in the order given. "shot" saves what the
+Coordinates are inside the window; the steps run in the order given. "move" only moves the
+pointer (away from a control whose tool tip would cover the picture); "shot" saves what the
 screen shows of the window."""
 import ctypes
 import ctypes.util
@@ -94,6 +95,10 @@ while steps:
         settle()
         xtst.XTestFakeButtonEvent(display, 1, True, 0)
         xtst.XTestFakeButtonEvent(display, 1, False, 0)
+        settle()
+    elif step == "move":
+        x, y = int(steps.pop(0)), int(steps.pop(0))
+        xtst.XTestFakeMotionEvent(display, -1, origin_x + x, origin_y + y, 0)
         settle()
     elif step == "type":
         for character in steps.pop(0):
