@@ -123,19 +123,23 @@ windows_update_road() { # build-windows
     if [ -z "$failure" ] && ! windows_wait 300 windows_screenshot_done "$installed/current/road-window.png"; then
         failure="the restarted TamSel.exe did not draw its main window"
     fi
+    # Update.exe cleared its scratch folder before it started the program.
+    if [ -z "$failure" ] && [ -e "$installed/packages/VelopackTemp" ]; then
+        failure="Update.exe left packages/VelopackTemp behind"
+    fi
     if [ -s "$installed/current/road-window.png" ]; then
         cp "$installed/current/road-window.png" "$out/screenshot-windows-updated.png"
     fi
 
     if [ -z "$failure" ]; then
-        summary+="windows update road: TamSel.exe 1.0.0 found 1.1.0 on the loopback feed, downloaded it,"
-        summary+=" Update.exe installed it and started TamSel.exe 1.1.0, which found nothing newer"
-        summary+=" and drew its main window, in $((SECONDS - started)) s"$'\n'
+        summary+="windows update road: passed in $((SECONDS - started)) s (TamSel.exe 1.0.0 found 1.1.0 on the"
+        summary+=" loopback feed, downloaded it and ended; Update.exe installed it and started TamSel.exe"
+        summary+=" 1.1.0, which found nothing newer and drew its main window)"$'\n'
     else
         for file in "$scratch/TamSel.out" "$installed/velopack.log" "$logs"/*.log "$requests"; do
             [ -f "$file" ] && { echo "--- $file"; tail -n 15 "$file"; }
         done
-        summary+="windows update road: $failure"$'\n'
+        summary+="windows update road: failed: $failure"$'\n'
         status=1
     fi
     kill "$windows_feed_pid" 2>/dev/null || true
