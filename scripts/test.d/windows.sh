@@ -108,6 +108,8 @@ windows_update_road() { # build-windows
             failure="TamSel.exe 1.0.0 did not end after the download"
         elif ! wait "$windows_client_pid"; then
             failure="TamSel.exe 1.0.0 ended with an error"
+        elif ! grep -qs 'newVersion download completed' "$logs"/*.log; then
+            failure="TamSel.exe 1.0.0 ended without a download"
         elif grep -qs 'Application is shutting down' "$logs"/*.log; then
             failure="TamSel.exe 1.0.0 shut its UI down instead of ending at once"
         fi
