@@ -118,29 +118,42 @@ windows_deploy() { # build-windows sdk-prefix root [version]
 # program keeps Qt's default, as it keeps Qt's default graphics.
 windows_wine_qpa_platform="windows:fontengine=directwrite"
 
-# Starts the installed TamSel.exe under wine (in the prefix and on the display of
-# windows_start_prefix) and waits up to 5 min for the picture of its main window, which the
-# program saves to <screenshot> once the window has drawn. The program keeps running
-# (windows_client_pid); its output goes to <log>.
-windows_show_installed() { # root screenshot log
-    local current="$1/current" screenshot=$2 log=$3
-    rm -f "$screenshot"
+# Starts the installed TamSel.exe under wine, in the prefix and on the display of
+# windows_start_prefix, and does not wait (windows_client_pid); its output goes to <log>. When
+# <screenshot> (a Windows path, or one relative to the working folder) is given, the program saves
+# a picture of its main window there once it has drawn; the update helper's restart of the
+# program inherits that wish with the rest of the environment. The working folder is current/
+# unless <folder> names another.
+windows_start_installed() { # root log [screenshot [folder]]
+    local root=$1 log=$2 screenshot=${3:-} folder=${4:-$1/current}
     (
         # The installed copy finds its own DLLs, plug-ins and QML modules (qt.conf), not the SDK's.
         unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
         export WINEQT_QPA_PLATFORM="$windows_wine_qpa_platform"
         export WINEQT_FORCE_STDERR_LOGGING=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
-        TAMSEL_SCREENSHOT=$(winepath -w "$screenshot")
-        export TAMSEL_SCREENSHOT
-        cd "$current" && exec wine TamSel.exe
+        [ -n "$screenshot" ] && export TAMSEL_SCREENSHOT="$screenshot"
+        cd "$folder" && exec wine "$(winepath -w "$root/current/TamSel.exe")"
     ) </dev/null >"$log" 2>&1 &
     windows_client_pid=$!
-    local size="" last
+}
+
+# Whether the picture at <screenshot> is whole: there and no longer growing.
+windows_screenshot_done() { # screenshot
+    local size last
+    last=$(stat -c %s "$1" 2>/dev/null) || return 1
+    sleep 0.5
+    size=$(stat -c %s "$1" 2>/dev/null) || return 1
+    [ "$size" != 0 ] && [ "$size" = "$last" ]
+}
+
+# Starts the installed TamSel.exe (windows_start_installed) and waits up to 5 min for the
+# picture of its main window. The program keeps running (windows_client_pid).
+windows_show_installed() { # root screenshot log
+    local screenshot=$2
+    rm -f "$screenshot"
+    windows_start_installed "$1" "$3" "$(winepath -w "$screenshot")"
     for _ in $(seq 1 600); do
-        # The picture is whole once its size stops growing.
-        last=$size
-        size=$(stat -c %s "$screenshot" 2>/dev/null || true)
-        [ -n "$size" ] && [ "$size" != 0 ] && [ "$size" = "$last" ] && return 0
+        windows_screenshot_done "$screenshot" && return 0
         kill -0 "$windows_client_pid" 2>/dev/null || break
         sleep 0.5
     done

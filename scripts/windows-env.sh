@@ -32,10 +32,11 @@ windows_sdk_unpack() { # root out
 }
 
 # Configures and builds the whole client for Windows into <out>; the test peers come from
-# the Linux build in <root>/build.
-windows_build() { # root out jobs
+# the Linux build in <root>/build. More -D settings may follow.
+windows_build() { # root out jobs [cmake-args...]
     local root=$1 out=$2 jobs=$3
-    windows_configure "$root" "$out" && cmake --build "$out" -j "$jobs" || return 1
+    shift 3
+    windows_configure "$root" "$out" "$@" && cmake --build "$out" -j "$jobs" || return 1
     cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host
 }
 
@@ -51,12 +52,13 @@ windows_configure() { # root out [cmake-args...]
 
 windows_cleanup() {
     [ -n "${windows_service_pid:-}" ] && kill "$windows_service_pid" 2>/dev/null
+    [ -n "${windows_feed_pid:-}" ] && kill "$windows_feed_pid" 2>/dev/null
     if [ -n "${windows_scratch:-}" ]; then
         WINEPREFIX="$windows_scratch/prefix" wineserver -k >/dev/null 2>&1 || true
         [ -n "${windows_xvfb_pid:-}" ] && kill "$windows_xvfb_pid" 2>/dev/null
         rm -rf "$windows_scratch"
     fi
-    windows_scratch="" windows_xvfb_pid="" windows_service_pid=""
+    windows_scratch="" windows_xvfb_pid="" windows_service_pid="" windows_feed_pid=""
 }
 
 # A display of its own for the tests that need a window; without Xvfb there is none.
@@ -112,4 +114,26 @@ windows_start_print_service() { # linux-build
 # The tests left out of the Windows run, as one ctest pattern.
 windows_pending_tests() { # root
     sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$1/scripts/windows-pending-tests.txt" | paste -sd '|'
+}
+
+# The update feed origin the test build is made with: the feed host is a build setting, so the
+# update road's loopback feed gets a port of its own, kept in <out>'s cache from run to run (a
+# new one rebuilds the program) unless something else listens there now. Ports are drawn below
+# the system's range of ephemeral ports, from which the other tests' servers get theirs.
+windows_test_feed_origin() { # out
+    local kept port
+    kept=$(sed -n 's/^TAMSEL_UPDATE_FEED_ORIGIN:STRING=//p' "$1/CMakeCache.txt" 2>/dev/null)
+    if [[ $kept =~ ^http://127\.0\.0\.1:([0-9]+)$ ]] && ! windows_port_taken "${BASH_REMATCH[1]}"; then
+        echo "$kept"
+        return
+    fi
+    for _ in $(seq 20); do
+        port=$((20000 + RANDOM % 10000))
+        windows_port_taken "$port" || break
+    done
+    echo "http://127.0.0.1:$port"
+}
+
+windows_port_taken() { # port
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
