@@ -68,7 +68,7 @@ windows_sign_in_and_hand_over() { # picture
         return 1
     fi
     if ! (cd "$installed/current" && unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH &&
-        WINEQT_QPA_PLATFORM="$windows_wine_qpa_platform" timeout 60 wine TamSel.exe \
+        timeout 60 wine TamSel.exe \
             "tamsel://login?code=from-browser&state=$state") </dev/null >/dev/null 2>&1; then
         echo "The second TamSel.exe did not end with 0" >&2
         return 1

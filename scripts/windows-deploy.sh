@@ -108,16 +108,6 @@ windows_deploy() { # build-windows sdk-prefix root [version]
     windows_manifest "$version" >"$current/sq.version"
 }
 
-# The font engine of TamSel.exe under wine (passed as WINEQT_QPA_PLATFORM, see SDK.md).
-# Qt 6.4's GDI engine, its default, faults under wine as soon as a text needs a fallback font for
-# an emoji (the menu's badge): wine offers the host's Noto Color Emoji, a bitmap-only font with a
-# 'cmap' table and no outlines, so GetOutlineTextMetricsW fails for it, and
-# QWindowsFontEngine::getCMap() reads the face name through the OUTLINETEXTMETRICW that call left
-# unwritten (QString::fromUtf16 on a stray pointer, in Qt6Core). On Windows the emoji font, Segoe
-# UI Emoji, has outlines. DirectWrite, Qt's other Windows font engine, takes that font; the
-# program keeps Qt's default, as it keeps Qt's default graphics.
-windows_wine_qpa_platform="windows:fontengine=directwrite"
-
 # Starts the installed TamSel.exe under wine, in the prefix and on the display of
 # windows_start_prefix, and does not wait (windows_client_pid); its output goes to <log>. When
 # <screenshot> (a Windows path, or one relative to the working folder) is given, the program saves
@@ -129,7 +119,6 @@ windows_start_installed() { # root log [screenshot [folder]]
     (
         # The installed copy finds its own DLLs, plug-ins and QML modules (qt.conf), not the SDK's.
         unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
-        export WINEQT_QPA_PLATFORM="$windows_wine_qpa_platform"
         export WINEQT_FORCE_STDERR_LOGGING=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
         [ -n "$screenshot" ] && export TAMSEL_SCREENSHOT="$screenshot"
         cd "$folder" && exec wine "$(winepath -w "$root/current/TamSel.exe")"

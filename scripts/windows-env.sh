@@ -50,6 +50,32 @@ windows_configure() { # root out [cmake-args...]
         -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DTAMSEL_HOST_BUILD_DIR="$root/build" "$@"
 }
 
+# Wine offers its programs every font of the host. The host's Noto Color Emoji has colour bitmaps
+# only: a 'cmap' table and no outlines, a font no Windows font folder holds. Qt 6.4's GDI font
+# engine, its default on Windows, cannot take it: when a text (the menu's emoji badge) falls back
+# to it, GetOutlineTextMetricsW fails and QWindowsFontEngine::getCMap() reads the face name
+# through the OUTLINETEXTMETRICW that call left unwritten (a fault in Qt6Core, in
+# QString::fromUtf16). So the prefix is shown the host's outline fonts only, as on Windows, and
+# the programs keep Qt's default font engine. (Wine scans the font folders that fontconfig names
+# itself, so a fontconfig rule that rejects the font does not hide it: the folder is a new one.)
+windows_outline_fonts() { # scratch
+    local fonts="$1/fonts" file
+    mkdir -p "$fonts"
+    fc-list :outline=true file | sed 's/: *$//' | while IFS= read -r file; do
+        ln -sf "$file" "$fonts/"
+    done
+    cat >"$1/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <cachedir>$1/font-cache</cachedir>
+</fontconfig>
+EOF
+    export FONTCONFIG_FILE="$1/fonts.conf"
+}
+
 windows_cleanup() {
     [ -n "${windows_service_pid:-}" ] && kill "$windows_service_pid" 2>/dev/null
     [ -n "${windows_feed_pid:-}" ] && kill "$windows_feed_pid" 2>/dev/null
@@ -59,6 +85,7 @@ windows_cleanup() {
         rm -rf "$windows_scratch"
     fi
     windows_scratch="" windows_xvfb_pid="" windows_service_pid="" windows_feed_pid=""
+    unset FONTCONFIG_FILE
 }
 
 # A display of its own for the tests that need a window; without Xvfb there is none.
@@ -86,6 +113,7 @@ windows_start_prefix() { # sdk-prefix
     export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=""
     windows_start_display
     export DISPLAY
+    windows_outline_fonts "$windows_scratch"
     # The first start makes the prefix (about 10 s). Then the server is kept up: otherwise
     # every wine process waits for wine's services to end.
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
