@@ -295,6 +295,23 @@ TEST(Win32ShellTest, OpeningAMissingFolderTellsTheSystemsError)
     EXPECT_FALSE(failure->message.empty());
 }
 
+// Text from outside may hold halves of surrogate pairs; each becomes one U+FFFD, whole pairs
+// stay as they are.
+TEST(Win32WideTextTest, HalvesOfSurrogatePairsBecomeReplacementCharacters)
+{
+    const struct {
+        std::wstring wide;
+        std::string utf8;
+    } cases[] = {
+        {{L'a', wchar_t(0xD800), L'b'}, "a\xEF\xBF\xBD" "b"},
+        {{wchar_t(0xDC00), wchar_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {{L'x', wchar_t(0xDBFF)}, "x\xEF\xBF\xBD"},
+        {{wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xDE00)}, "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toUtf8(c.wide), c.utf8);
+}
+
 // The words a started program receives are those Windows' own splitting gives.
 TEST(Win32CommandLineTest, WordsMatchTheSystemsSplitting)
 {
