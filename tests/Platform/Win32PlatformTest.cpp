@@ -312,6 +312,18 @@ TEST(Win32WideTextTest, HalvesOfSurrogatePairsBecomeReplacementCharacters)
         EXPECT_EQ(toUtf8(c.wide), c.utf8);
 }
 
+// The Chinese character sets an answer may name, through the system's code pages.
+TEST(Win32TextDecodingTest, ChineseSetsAreReadThroughTheSystemsCodePages)
+{
+    EXPECT_EQ(Platform::decodeToUtf8("GBK", "\xB3\xC9\xB9\xA6"), "成功");
+    EXPECT_EQ(Platform::decodeToUtf8("gb2312", "ok \xB3\xC9"), "ok 成");
+    if (::IsValidCodePage(54936)) // wine has no GB18030
+        EXPECT_EQ(Platform::decodeToUtf8("GB18030", "\xB3\xC9\xB9\xA6"), "成功");
+    EXPECT_EQ(Platform::decodeToUtf8("Big5", "\xA6\xA8\xA5\\"), "成功");
+    EXPECT_EQ(Platform::decodeToUtf8("GBK", ""), "");
+    EXPECT_EQ(Platform::decodeToUtf8("x-no-such-set", "abc"), std::nullopt);
+}
+
 // The words a started program receives are those Windows' own splitting gives.
 TEST(Win32CommandLineTest, WordsMatchTheSystemsSplitting)
 {
