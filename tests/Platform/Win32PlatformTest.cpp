@@ -317,8 +317,9 @@ TEST(Win32TextDecodingTest, ChineseSetsAreReadThroughTheSystemsCodePages)
 {
     EXPECT_EQ(Platform::decodeToUtf8("GBK", "\xB3\xC9\xB9\xA6"), "成功");
     EXPECT_EQ(Platform::decodeToUtf8("gb2312", "ok \xB3\xC9"), "ok 成");
-    if (::IsValidCodePage(54936)) // wine has no GB18030
+    if (::IsValidCodePage(54936)) { // wine has no GB18030
         EXPECT_EQ(Platform::decodeToUtf8("GB18030", "\xB3\xC9\xB9\xA6"), "成功");
+    }
     EXPECT_EQ(Platform::decodeToUtf8("Big5", "\xA6\xA8\xA5\\"), "成功");
     EXPECT_EQ(Platform::decodeToUtf8("GBK", ""), "");
     EXPECT_EQ(Platform::decodeToUtf8("x-no-such-set", "abc"), std::nullopt);
