@@ -105,6 +105,8 @@ windows_movable_app_data() {
     local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
     TAMSEL_TEST_APPDATA=$(wine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')
     TAMSEL_TEST_LOCALAPPDATA=$(wine cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')
+    # Without both folders nothing is moved (and a test that would move them stops at once).
+    [ -n "$TAMSEL_TEST_APPDATA" ] && [ -n "$TAMSEL_TEST_LOCALAPPDATA" ] || return 0
     export TAMSEL_TEST_APPDATA TAMSEL_TEST_LOCALAPPDATA
     wine reg add "$key" /v AppData /t REG_EXPAND_SZ /d '%TAMSEL_TEST_APPDATA%' /f </dev/null >/dev/null 2>&1 || true
     wine reg add "$key" /v 'Local AppData' /t REG_EXPAND_SZ /d '%TAMSEL_TEST_LOCALAPPDATA%' /f </dev/null >/dev/null 2>&1 || true
