@@ -119,11 +119,27 @@ windows_start_prefix() { # sdk-prefix
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f </dev/null >/dev/null 2>&1 || true
+    windows_movable_app_data
     WINEPATH=$(winepath -w "$sdk/bin" 2>/dev/null)
     WINEQT_PLUGIN_PATH=$(winepath -w "$sdk/plugins" 2>/dev/null)
     QML2_IMPORT_PATH=$(winepath -w "$sdk/qml" 2>/dev/null)
     export WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
     export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
+}
+
+# Lets a test move this user's roaming and local application-data folders, as XDG_CONFIG_HOME
+# and XDG_DATA_HOME do on Linux: the prefix's per-user shell folders name two variables, which
+# Windows expands with the asking process's environment at every look-up (and which start as
+# the usual folders). The tests set them (tests/support/AppDataFolders.h).
+windows_movable_app_data() {
+    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+    TAMSEL_TEST_APPDATA=$(wine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')
+    TAMSEL_TEST_LOCALAPPDATA=$(wine cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')
+    # Without both folders nothing is moved (and a test that would move them stops at once).
+    [ -n "$TAMSEL_TEST_APPDATA" ] && [ -n "$TAMSEL_TEST_LOCALAPPDATA" ] || return 0
+    export TAMSEL_TEST_APPDATA TAMSEL_TEST_LOCALAPPDATA
+    wine reg add "$key" /v AppData /t REG_EXPAND_SZ /d '%TAMSEL_TEST_APPDATA%' /f </dev/null >/dev/null 2>&1 || true
+    wine reg add "$key" /v 'Local AppData' /t REG_EXPAND_SZ /d '%TAMSEL_TEST_LOCALAPPDATA%' /f </dev/null >/dev/null 2>&1 || true
 }
 
 # The fake print service from the Linux build, outside wine, for every test that needs it.

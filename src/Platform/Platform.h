@@ -56,6 +56,12 @@ enum class KnownFolder {
 // The folder's path, or an empty text when the system does not know it.
 std::string knownFolderPath(KnownFolder folder);
 
+// `bytes` written in the character set `charset` names (as an HTTP answer's content type
+// gives it), as UTF-8; nothing when this layer does not know the set. Windows: the Chinese
+// sets (GBK and GB2312, GB18030, Big5) through the system's code pages, for a Qt built without
+// ICU knows none of them. Elsewhere nothing: Qt's converters know them there.
+std::optional<std::string> decodeToUtf8(const std::string &charset, const std::string &bytes);
+
 // The computer's name as the network sees it (Windows: the NetBIOS name).
 std::string computerName();
 

@@ -48,7 +48,7 @@ int Program::Main(int argc, char **argv)
     // A later instance only hands its arguments over: the running one must not be replaced
     // under the user, and a sign-in link must reach it.
     if (!instanceLock->isFirstInstance())
-        return RunSecondInstance(argc, argv);
+        return RunSecondInstance(argc, argv, arguments);
     // A downloaded release still waiting to be installed goes in first: the update helper
     // installs it once this process has ended (and so freed the lock) and starts the program
     // again with the same arguments.
@@ -58,12 +58,17 @@ int Program::Main(int argc, char **argv)
     return RunFirstInstance(argc, argv);
 }
 
-int Program::RunSecondInstance(int argc, char **argv)
+int Program::RunSecondInstance(int argc, char **argv, const std::vector<std::string> &arguments)
 {
-    // A core application only, for its decoding of the arguments: no window, no display.
+    // A core application only, for the pipe: no window, no display.
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    InstanceHandOver::SendUrlToRunningInstance(arguments.join(QStringLiteral("\r\n")));
+    // The words the system split the command line into (those the start-up hooks saw), each
+    // read as UTF-8: what is none (bytes outside UTF-8, halves of surrogate pairs on Windows)
+    // arrives as replacement characters.
+    QStringList words;
+    for (const std::string &argument : arguments)
+        words.append(QString::fromStdString(argument));
+    InstanceHandOver::SendUrlToRunningInstance(words.join(QStringLiteral("\r\n")));
     instanceLock.reset();
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 // The process entry. One instance of the client runs per machine: a later one hands its
 // command-line arguments to the running instance and ends without showing anything.
 class Program {
@@ -12,6 +15,6 @@ public:
     static int Main(int argc, char **argv);
 
 private:
-    static int RunSecondInstance(int argc, char **argv);
+    static int RunSecondInstance(int argc, char **argv, const std::vector<std::string> &arguments);
     static int RunFirstInstance(int argc, char **argv);
 };

@@ -2,6 +2,7 @@
 // gets its own runtime folder (the lock file and the pipe live there), temporary folder and
 // home (the log lands there), so tests neither see each other nor a client running on this
 // machine.
+#include "AppDataFolders.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath("tmp")));
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("home")));
+        // Windows finds a known folder only where one is.
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("home/.local/share")));
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("home/.config")));
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
         ASSERT_TRUE(QFile::setPermissions(m_dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
@@ -50,8 +53,8 @@ protected:
         env.insert("TMPDIR", m_dir.filePath("tmp"));
         env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
         env.insert("HOME", m_dir.filePath("home"));
-        env.insert("XDG_DATA_HOME", m_dir.filePath("home/.local/share"));
-        env.remove("XDG_CONFIG_HOME");
+        TestSupport::moveAppDataFolder(env, TestSupport::AppDataFolder::Local, m_dir.filePath("home/.local/share"));
+        TestSupport::moveAppDataFolder(env, TestSupport::AppDataFolder::Roaming, m_dir.filePath("home/.config"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         return env;
     }
@@ -111,6 +114,17 @@ protected:
         return finish(process, [&] { process.start(TAMSEL_EXECUTABLE, arguments); });
     }
 
+#ifdef _WIN32
+    // The command line as it stands after the program's name, which the program splits itself.
+    Run runTamSelWithCommandLine(const QString &commandLine)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setNativeArguments(commandLine);
+        return finish(process, [&] { process.start(TAMSEL_EXECUTABLE, {}); });
+    }
+#else
     // For arguments QProcess cannot carry (bytes that are not UTF-8): through the shell.
     Run runTamSelThroughShell(const QString &script)
     {
@@ -121,6 +135,7 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         return finish(process, [&] { process.start("/bin/sh", {"-c", script}); });
     }
+#endif
 
     template <typename Start>
     Run finish(QProcess &process, Start start)
@@ -203,7 +218,7 @@ TEST_F(HandOverTest, EndsWithAnErrorWhenTheLogFolderCannotBeMade)
     QFile blocker(m_dir.filePath("home/not-a-folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     QProcessEnvironment env = environment();
-    env.insert("XDG_DATA_HOME", blocker.fileName());
+    TestSupport::moveAppDataFolder(env, TestSupport::AppDataFolder::Local, blocker.fileName());
     EXPECT_EQ(runTamSel({link}, env).exitCode, 1);
 }
 
@@ -235,6 +250,31 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
 {
     QProcess *holder = startHolder("serve");
 
+#ifdef _WIN32
+    // Windows hands a program one UTF-16 command line of at most 32767 characters: the line at
+    // nearly its longest, halves of surrogate pairs, quotes left open.
+    QString many;
+    for (int i = 0; many.size() < 32000; ++i)
+        many += QStringLiteral("argument-%1 ").arg(i);
+    const QString longArgument(32'000, QChar(0x626B)); // three bytes each in UTF-8, beyond one line
+    const QString unpaired = QStringLiteral("bad") + QChar(0xDC00) + QChar(0xD800) + QStringLiteral("utf8 ") + QChar(0xD800);
+    const std::vector<std::pair<QString, QByteArray>> cases{
+        {many, "argument-0"},
+        // the character the cut splits is read as one replacement character
+        {longArgument + ' ' + link, QString::fromUtf8(longArgument.toUtf8().left(65536)).toUtf8()},
+        {unpaired, "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8"},
+        {QStringLiteral(R"("odd \"quoting\\" "left open)"), R"(odd "quoting\)"},
+    };
+    for (const auto &oneCase : cases) {
+        const Run run = runTamSelWithCommandLine(oneCase.first);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_LT(run.elapsedMs, 10000);
+    }
+    const auto lines = reported(holder, "line ", static_cast<int>(cases.size()));
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines[static_cast<qsizetype>(i)], cases[i].second) << i;
+#else
     QStringList many;
     for (int i = 0; i < 5000; ++i)
         many << QStringLiteral("argument-%1").arg(i);
@@ -250,10 +290,11 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     EXPECT_EQ(lines[0], "argument-0");
     EXPECT_EQ(lines[1], longArgument.toUtf8().left(65536));
     EXPECT_EQ(lines[2], "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8");
+#endif
 
     // The listener is still there for the next one.
     EXPECT_EQ(runTamSel({link}).exitCode, 0);
-    EXPECT_EQ(reported(holder, "line ", 4).value(3), link.toUtf8());
+    EXPECT_EQ(reported(holder, "line ", static_cast<int>(lines.size()) + 1).value(lines.size()), link.toUtf8());
 }
 
 #ifndef _WIN32

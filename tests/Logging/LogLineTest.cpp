@@ -1,5 +1,6 @@
 // The application log as the program configures it: folder, line template, levels and the
 // failure text that follows an entry.
+#include "AppDataFolders.h"
 #include "Log.h"
 #include "LoggingConfiguration.h"
 
@@ -12,6 +13,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
@@ -21,15 +23,14 @@ class LogLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        m_moved.emplace(TestSupport::AppDataFolder::Local, m_home.path());
         LoggingConfiguration::ConfigureLogger();
     }
 
     void TearDown() override
     {
         spdlog::set_default_logger(std::make_shared<spdlog::logger>("none"));
-        qputenv("XDG_DATA_HOME", m_previous);
+        m_moved.reset();
     }
 
     QString logPath() const
@@ -44,7 +45,7 @@ protected:
     }
 
     QTemporaryDir m_home;
-    QByteArray m_previous;
+    std::optional<TestSupport::MovedAppDataFolder> m_moved;
 };
 
 TEST_F(LogLineTest, LivesInTheLocalApplicationDataFolderAndIsMadeAtConfiguration)

@@ -295,6 +295,36 @@ TEST(Win32ShellTest, OpeningAMissingFolderTellsTheSystemsError)
     EXPECT_FALSE(failure->message.empty());
 }
 
+// Text from outside may hold halves of surrogate pairs; each becomes one U+FFFD, whole pairs
+// stay as they are.
+TEST(Win32WideTextTest, HalvesOfSurrogatePairsBecomeReplacementCharacters)
+{
+    const struct {
+        std::wstring wide;
+        std::string utf8;
+    } cases[] = {
+        {{L'a', wchar_t(0xD800), L'b'}, "a\xEF\xBF\xBD" "b"},
+        {{wchar_t(0xDC00), wchar_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {{L'x', wchar_t(0xDBFF)}, "x\xEF\xBF\xBD"},
+        {{wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xDE00)}, "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toUtf8(c.wide), c.utf8);
+}
+
+// The Chinese character sets an answer may name, through the system's code pages.
+TEST(Win32TextDecodingTest, ChineseSetsAreReadThroughTheSystemsCodePages)
+{
+    EXPECT_EQ(Platform::decodeToUtf8("GBK", "\xB3\xC9\xB9\xA6"), "成功");
+    EXPECT_EQ(Platform::decodeToUtf8("gb2312", "ok \xB3\xC9"), "ok 成");
+    if (::IsValidCodePage(54936)) { // wine has no GB18030
+        EXPECT_EQ(Platform::decodeToUtf8("GB18030", "\xB3\xC9\xB9\xA6"), "成功");
+    }
+    EXPECT_EQ(Platform::decodeToUtf8("Big5", "\xA6\xA8\xA5\\"), "成功");
+    EXPECT_EQ(Platform::decodeToUtf8("GBK", ""), "");
+    EXPECT_EQ(Platform::decodeToUtf8("x-no-such-set", "abc"), std::nullopt);
+}
+
 // The words a started program receives are those Windows' own splitting gives.
 TEST(Win32CommandLineTest, WordsMatchTheSystemsSplitting)
 {

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ConfigStore, LivesInTheRoamingFolder)
 {
-    EXPECT_EQ(ConfigStoreService::ConfigFile(), roaming.path() + "/CorvaneTamSel/settings.json");
+    EXPECT_EQ(ConfigStoreService::ConfigFile(), QDir::toNativeSeparators(roaming.path() + "/CorvaneTamSel/settings.json"));
 }
 
 TEST_F(ConfigStore, MissingBlankNullAndBrokenFilesLoadAsAbsent)

@@ -180,7 +180,7 @@ TEST(KeyFile, IsMadeOnceWithOwnerOnlyAccess)
 {
     TempRoaming roaming;
     const QString path = SimpleCrypto::KeyFilePath();
-    EXPECT_EQ(path, roaming.path() + "/TamSel/.key");
+    EXPECT_EQ(path, QDir::toNativeSeparators(roaming.path() + "/TamSel/.key"));
 
     QByteArray keys[2];
     std::thread first([&] { keys[0] = SimpleCrypto::LoadOrCreateKey(); });
@@ -249,7 +249,7 @@ int runProbe(const QString &roaming, int keyLength)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), roaming);
+    TestSupport::moveAppDataFolder(env, TestSupport::AppDataFolder::Roaming, roaming);
     env.insert(QStringLiteral("TAMSEL_KEY_PROBE"), QString::number(keyLength));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProcessKeyProbe.Run")});

@@ -62,7 +62,8 @@ TEST(FailureLoggingDeathTest, AFailureNobodyCaughtIsLoggedBeforeTheProcessEnds)
             FailureHooks::install();
             std::thread([] { throw std::logic_error("nobody catches this"); }).join();
         },
-        "Unhandled exception.*logic_error: nobody catches this");
+        // The failure's text is on the line after the entry's ("." spans no line end on Windows).
+        "Unhandled exception\\s+std::logic_error: nobody catches this");
 }
 
 } // namespace

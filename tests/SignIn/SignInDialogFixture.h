@@ -7,6 +7,7 @@
 #include "GlobalData.h"
 #include "Services/ConfigStoreService.h"
 
+#include "AppDataFolders.h"
 #include "TestSupport.h"
 
 #include <QCoroTask>
@@ -27,7 +28,6 @@ protected:
 
     SignInDialog()
     {
-        qputenv("XDG_CONFIG_HOME", roaming.path().toUtf8());
         GlobalData::UserInfo.reset();
         environment.clipboard = &clipboard;
         environment.browser = &browser;
@@ -80,6 +80,7 @@ protected:
     }
 
     QTemporaryDir roaming;
+    TestSupport::MovedAppDataFolder movedRoaming{TestSupport::AppDataFolder::Roaming, roaming.path()};
     FakeToasts toasts;
     FakeClipboard clipboard;
     FakeBrowser browser;

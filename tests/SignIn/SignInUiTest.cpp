@@ -1,5 +1,6 @@
 #include "SignInFakes.h"
 
+#include "AppDataFolders.h"
 #include "AtSpiTree.h"
 #include "ContrastCheck.h"
 
@@ -99,7 +100,6 @@ class SignInWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", roaming.path().toUtf8());
         GlobalData::UserInfo.reset();
         g_phoneAnswer.reset();
         QmlTypes::prepareEngine(engine);
@@ -154,6 +154,7 @@ protected:
     }
 
     QTemporaryDir roaming;
+    TestSupport::MovedAppDataFolder movedRoaming{TestSupport::AppDataFolder::Roaming, roaming.path()};
     FakeClipboard clipboard;
     FakeBrowser browser;
     QQmlEngine engine;

@@ -17,7 +17,7 @@ protected:
         // The single-instance lock and the pipe live in the user's runtime folder: a private
         // one keeps this test away from a client running on this machine.
         QDir().mkpath(processDir.filePath("tmp"));
-        QDir().mkpath(processDir.filePath("home"));
+        QDir().mkpath(processDir.filePath("home/.local/share"));
         QDir().mkpath(processDir.filePath("run"));
         QFile::setPermissions(processDir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         previousTmp = qgetenv("TMPDIR");
@@ -41,11 +41,12 @@ protected:
         env.insert("TMPDIR", processDir.filePath("tmp"));
         env.insert("XDG_RUNTIME_DIR", processDir.filePath("run"));
         env.insert("HOME", processDir.filePath("home"));
-        env.insert("XDG_DATA_HOME", processDir.filePath("home/.local/share"));
+        TestSupport::moveAppDataFolder(env, TestSupport::AppDataFolder::Local, processDir.filePath("home/.local/share"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(TAMSEL_EXECUTABLE), {argument});
-        if (!second.waitForFinished(15000))
+        // This process is the first instance: its event loop runs on meanwhile, as it would.
+        if (!TestSupport::runUntil([&] { return second.state() == QProcess::NotRunning; }, 15000))
             return -1;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
     }

@@ -45,6 +45,11 @@ protected:
             return false;
         socket.write(bytes);
         socket.waitForBytesWritten(1000);
+        // A second instance ends while the first one's event loop runs on; here both share one
+        // thread, so the server is given the time to take the line (and drop this end) first.
+        // (Under wine a pipe whose client has gone before the server took it holds nothing.)
+        if (bytes.contains('\n'))
+            TestSupport::runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; });
         socket.disconnectFromServer();
         return true;
     }

@@ -76,9 +76,13 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
     RealInstall install;
     // Longer than 255 bytes in all, as deep folders make.
     const std::string deepName = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') + ".txt";
-    const fs::path package = install.package("1.1.0", {{deepName, {"deep"}}, {"data/notes.txt", {"notes"}}, {"latest.txt.__symlink", {"data/notes.txt"}},
+    // A Windows release holds no links: there the package is one without them.
+    const fs::path package = install.package("1.1.0", {{deepName, {"deep"}}, {"data/notes.txt", {"notes"}},
+#ifndef _WIN32
+                                                        {"latest.txt.__symlink", {"data/notes.txt"}},
                                                         // a link to a link that comes later, and one to a folder
                                                         {"a-link.__symlink", {"latest.txt"}}, {"docs.__symlink", {"data/"}},
+#endif
                                                         {"Squirrel.exe", {"updater"}}, {"TamSel_ExecutionStub.exe", {"stub"}}});
 
     // The "application" the helper waits for: a real process that ends a moment later.
@@ -105,10 +109,12 @@ TEST(ApplyHelperTest, WaitsForTheApplicationThenSwapsInTheNewReleaseAndRestartsI
     EXPECT_EQ(install.installedVersion(), "1.1.0");
     const fs::path current = install.root / "current";
     EXPECT_EQ(PackageBuilder::readFile(current / "data" / "notes.txt"), "notes");
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(current / "latest.txt"));
     EXPECT_EQ(PackageBuilder::readFile(current / "latest.txt"), "notes");
     EXPECT_EQ(PackageBuilder::readFile(current / "a-link"), "notes");
     EXPECT_EQ(PackageBuilder::readFile(current / "docs" / "notes.txt"), "notes");
+#endif
     EXPECT_EQ(PackageBuilder::readFile(current / deepName), "deep");
     EXPECT_FALSE(fs::exists(current / "old-only.txt")); // a whole new folder, not a merge
     EXPECT_FALSE(fs::exists(current / "Squirrel.exe"));

@@ -1,5 +1,6 @@
 #include "HttpExchange.h"
 #include "OnePassUpload.h"
+#include "Platform.h"
 
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -77,7 +78,11 @@ QByteArray bodyAsUtf8(QNetworkReply &reply, QByteArray bytes)
     QString charset = contentType.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed();
     charset.remove(QLatin1Char('"'));
     QStringDecoder decoder(charset.toLatin1().constData());
-    if (!decoder.isValid() || decoder.name() == QLatin1String("UTF-8"))
+    if (!decoder.isValid()) {
+        const auto decoded = Platform::decodeToUtf8(charset.toStdString(), bytes.toStdString());
+        return decoded ? QByteArray::fromStdString(*decoded) : bytes;
+    }
+    if (decoder.name() == QLatin1String("UTF-8"))
         return bytes;
     return QString(decoder.decode(bytes)).toUtf8();
 }
