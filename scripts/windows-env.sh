@@ -36,7 +36,7 @@ windows_sdk_unpack() { # root out
 windows_build() { # root out jobs
     local root=$1 out=$2 jobs=$3
     windows_configure "$root" "$out" && cmake --build "$out" -j "$jobs" || return 1
-    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host
+    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host process-bridge
 }
 
 # Configures the Windows build in <out> (unpacking the SDK first); more -D settings may follow.
