@@ -7,9 +7,7 @@
 
 #include <functional>
 #include <memory>
-
-class QTcpServer;
-class QTcpSocket;
+#include <utility>
 
 // A program that a test runs and talks to through its standard input and output: a test peer
 // (the fake print host) or a reference tool (openssl).
