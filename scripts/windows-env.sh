@@ -37,7 +37,7 @@ windows_build() { # root out jobs [cmake-args...]
     local root=$1 out=$2 jobs=$3
     shift 3
     windows_configure "$root" "$out" "$@" && cmake --build "$out" -j "$jobs" || return 1
-    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host
+    cmake --build "$root/build" -j "$jobs" --target fake-print-service fake-print-host process-bridge
 }
 
 # Configures the Windows build in <out> (unpacking the SDK first); more -D settings may follow.
@@ -125,6 +125,9 @@ windows_start_prefix() { # sdk-prefix
     QML2_IMPORT_PATH=$(winepath -w "$sdk/qml" 2>/dev/null)
     export WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
     export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
+    # See tests/support/TestMain.cpp: a test process ends without its DLLs' detach, in which
+    # wine now and then leaves it hanging after the results are out.
+    export TAMSEL_TEST_EXIT_WITHOUT_DLL_DETACH=1
 }
 
 # Lets a test move this user's roaming and local application-data folders, as XDG_CONFIG_HOME

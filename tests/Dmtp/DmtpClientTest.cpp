@@ -205,7 +205,7 @@ TEST_F(DmtpClient, NothingButTheHandshakeCountsBeforeTheHostAccepts)
     early.write("%PDF-early");
     early.close();
     for (bool refused : {true, false}) {
-        QStringList arguments{"--push-before-verify", early.fileName()};
+        QStringList arguments{"--push-before-verify", FakeHostProcess::file(early.fileName())};
         if (refused)
             arguments << "--refuse";
         FakeHostProcess host(arguments);

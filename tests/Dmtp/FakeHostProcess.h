@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
-#include <QProcess>
 #include <QStringList>
 
 #include <ostream>
@@ -15,27 +15,24 @@ class FakeHostProcess {
 public:
     explicit FakeHostProcess(QStringList arguments = {})
     {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            m_pending += m_process.readAllStandardOutput();
+        m_process.setOutputHandler([this](const QByteArray &bytes) {
+            m_pending += bytes;
             qsizetype end;
             while ((end = m_pending.indexOf('\n')) >= 0) {
                 m_lines << QString::fromUtf8(m_pending.left(end));
                 m_pending.remove(0, end + 1);
             }
         });
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.forwardErrors();
         m_process.start(QStringLiteral(FAKE_PRINT_HOST_PATH), QStringList{"--port", "0"} + arguments);
         const QString listening = waitFor("LISTENING ");
         m_port = quint16(listening.section(' ', 1, 1).toUInt());
     }
 
-    ~FakeHostProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    ~FakeHostProcess() { kill(); }
+
+    // A file of the test as the host names it (the host may see the file system differently).
+    static QString file(const QString &path) { return TestProcess::peerPath(path); }
 
     quint16 port() const { return m_port; }
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
@@ -79,12 +76,14 @@ public:
     const QStringList &lines() const { return m_lines; }
     void kill()
     {
-        m_process.kill();
-        m_process.waitForFinished(3000);
+        if (m_process.running()) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
     }
 
 private:
-    QProcess m_process;
+    TestProcess m_process;
     QByteArray m_pending;
     QStringList m_lines;
     qsizetype m_taken = 0;

@@ -47,7 +47,7 @@ TEST_F(DmtpFileTransfer, LargePushesArriveWhole)
     for (qint64 size : {qint64(3072), qint64(2500), qint64(0), qint64(10)}) {
         const QString name = QStringLiteral("scan-%1.pdf").arg(size);
         const QString sent = writeFile(source.filePath(name), size);
-        host->command(QStringLiteral("push %1 D:\\Scans\\%2").arg(sent, name));
+        host->command(QStringLiteral("push %1 D:\\Scans\\%2").arg(FakeHostProcess::file(sent), name));
         EXPECT_EQ(host->waitFor("PUSH-RESULT").section(' ', 1, 2), "step=finish status=1") << size;
         EXPECT_EQ(contents(folder.filePath(name)), contents(sent)) << size;
     }
@@ -61,7 +61,7 @@ TEST_F(DmtpFileTransfer, LargePushesArriveWhole)
 TEST_F(DmtpFileTransfer, SmallPushIsSavedAndNamedInTheEvent)
 {
     const QString sent = writeFile(source.filePath("scan001.pdf"), 5000);
-    host->command(QStringLiteral("smallpush %1 scan001.pdf").arg(sent));
+    host->command(QStringLiteral("smallpush %1 scan001.pdf").arg(FakeHostProcess::file(sent)));
     const QString result = host->waitFor("SMALLPUSH-RESULT");
     EXPECT_TRUE(result.startsWith("SMALLPUSH-RESULT status=1 path=" + folder.filePath("scan001.pdf"))) << result.toStdString();
     EXPECT_EQ(contents(folder.filePath("scan001.pdf")), contents(sent));
@@ -82,14 +82,14 @@ TEST_F(DmtpFileTransfer, LinkDroppedMidTransferLeavesNothingAndALaterPushSucceed
 {
     const QString sent = writeFile(source.filePath("big.pdf"), 10 * 1024);
     host->command("cut-after 3");
-    host->command(QStringLiteral("push %1 big.pdf").arg(sent));
+    host->command(QStringLiteral("push %1 big.pdf").arg(FakeHostProcess::file(sent)));
     EXPECT_FALSE(host->waitFor("PUSH-CUT").isEmpty());
     // The client reconnects on its own; the cut file never shows up, not even half.
     ASSERT_FALSE(host->waitFor("HANDSHAKE id=02-00-00-00").isEmpty());
     EXPECT_TRUE(TestSupport::runUntil([&] { return client->Online(); }));
     EXPECT_EQ(folderEntries(), QStringList());
 
-    host->command(QStringLiteral("push %1 big.pdf").arg(sent));
+    host->command(QStringLiteral("push %1 big.pdf").arg(FakeHostProcess::file(sent)));
     EXPECT_EQ(host->waitFor("PUSH-RESULT").section(' ', 1, 2), "step=finish status=1");
     EXPECT_EQ(contents(folder.filePath("big.pdf")), contents(sent));
     EXPECT_EQ(folderEntries(), QStringList{"big.pdf"});
@@ -104,7 +104,7 @@ TEST_F(ClientFixture, AStalledPushIsForgottenWhileTheLinkStays)
     QTemporaryDir source;
     const QString sent = writeFile(source.filePath("slow.pdf"), 5000);
     host.command("stall-after 2");
-    host.command(QStringLiteral("push %1 slow.pdf").arg(sent));
+    host.command(QStringLiteral("push %1 slow.pdf").arg(FakeHostProcess::file(sent)));
     ASSERT_FALSE(host.waitFor("PUSH-STALLED").isEmpty());
     EXPECT_EQ(folderEntries(), QStringList{"slow.pdf.dmtpfile"});
     EXPECT_TRUE(TestSupport::runUntil([&] { return folderEntries().isEmpty(); }));

@@ -215,7 +215,7 @@ TEST_F(PrintHostLinks, TextMessagesAndScansReachTheUser)
     scan.open(QIODevice::WriteOnly);
     scan.write("%PDF-");
     scan.close();
-    host.command("smallpush " + scan.fileName() + " D:\\Scans\\scan001.pdf");
+    host.command("smallpush " + FakeHostProcess::file(scan.fileName()) + " D:\\Scans\\scan001.pdf");
     ASSERT_TRUE(TestSupport::runUntil([&] { return notifier.shown.size() == 2; }));
     EXPECT_EQ(notifier.shown[1], (Shown{QStringLiteral("提醒"), QStringLiteral("收到新的扫描文件啦"), 15000}));
     EXPECT_TRUE(QFile::exists(home.path() + "/Documents/TamSel/scan001.pdf"));

@@ -326,9 +326,9 @@ TEST(ScanPluginOverALink, RepeatedNamesBecomeNumberedFiles)
     ASSERT_TRUE(connected.result().ok());
     QSignalSpy onLog(plugin.get(), &MyFilePlugin::OnLog);
 
-    host.command("push " + source.filePath("scan.pdf") + " D:\\Scans\\scan.pdf");
+    host.command("push " + FakeHostProcess::file(source.filePath("scan.pdf")) + " D:\\Scans\\scan.pdf");
     EXPECT_TRUE(host.waitFor("PUSH-RESULT").contains("status=1"));
-    host.command("smallpush " + source.filePath("scan.pdf") + " scan.pdf");
+    host.command("smallpush " + FakeHostProcess::file(source.filePath("scan.pdf")) + " scan.pdf");
     EXPECT_TRUE(host.waitFor("SMALLPUSH-RESULT").contains("status=1"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return onLog.size() == 2; }));
     EXPECT_EQ(QDir(scanFolder).entryList(QDir::Files), (QStringList{"scan (1).pdf", "scan.pdf"}));
@@ -367,7 +367,7 @@ TEST(ScanPluginOverALink, HostileNamesNeverChangeAnExistingFile)
     int pushes = 0;
     for (const QString &name : hostileNames) {
         for (const char *verb : {"push", "smallpush"}) {
-            host.command(QStringLiteral("%1 %2 report.pdf %3").arg(QLatin1String(verb), source.filePath("new.pdf"), name));
+            host.command(QStringLiteral("%1 %2 report.pdf %3").arg(QLatin1String(verb), FakeHostProcess::file(source.filePath("new.pdf")), name));
             const QString result = host.waitFor(QLatin1String(verb) == QLatin1String("push") ? "PUSH-RESULT" : "SMALLPUSH-RESULT");
             EXPECT_TRUE(result.contains("status=1")) << name.toStdString() << " " << verb << ": " << result.toStdString();
             ++pushes;

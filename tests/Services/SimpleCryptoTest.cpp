@@ -1,4 +1,5 @@
 #include "TempRoaming.h"
+#include "TestProcess.h"
 
 #include "Services/SimpleCrypto.h"
 
@@ -145,8 +146,9 @@ protected:
         EXPECT_TRUE(in.open());
         in.write(input);
         in.flush();
-        QProcess process;
-        process.start(QStringLiteral("openssl"), arguments + QStringList{QStringLiteral("-in"), in.fileName()});
+        TestProcess process;
+        EXPECT_TRUE(process.start(QStringLiteral("openssl"), arguments + QStringList{QStringLiteral("-in"), TestProcess::peerPath(in.fileName())}))
+            << process.errorString().toStdString();
         EXPECT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return process.readAllStandardOutput();
