@@ -131,18 +131,21 @@ windows_start_prefix() { # sdk-prefix
 }
 
 # Lets a test move this user's roaming and local application-data folders, as XDG_CONFIG_HOME
-# and XDG_DATA_HOME do on Linux: the prefix's per-user shell folders name two variables, which
-# Windows expands with the asking process's environment at every look-up (and which start as
-# the usual folders). The tests set them (tests/support/AppDataFolders.h).
+# and XDG_DATA_HOME do on Linux, and Documents: the prefix's per-user shell folders name
+# variables, which Windows expands with the asking process's environment at every look-up (and
+# which start as the usual folders). The tests set them (tests/support/AppDataFolders.h).
 windows_movable_app_data() {
-    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' profile
     TAMSEL_TEST_APPDATA=$(wine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')
     TAMSEL_TEST_LOCALAPPDATA=$(wine cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')
-    # Without both folders nothing is moved (and a test that would move them stops at once).
-    [ -n "$TAMSEL_TEST_APPDATA" ] && [ -n "$TAMSEL_TEST_LOCALAPPDATA" ] || return 0
-    export TAMSEL_TEST_APPDATA TAMSEL_TEST_LOCALAPPDATA
+    profile=$(wine cmd /c 'echo %USERPROFILE%' </dev/null 2>/dev/null | tr -d '\r')
+    # Without the folders nothing is moved (and a test that would move them stops at once).
+    [ -n "$TAMSEL_TEST_APPDATA" ] && [ -n "$TAMSEL_TEST_LOCALAPPDATA" ] && [ -n "$profile" ] || return 0
+    TAMSEL_TEST_DOCUMENTS="$profile\Documents"
+    export TAMSEL_TEST_APPDATA TAMSEL_TEST_LOCALAPPDATA TAMSEL_TEST_DOCUMENTS
     wine reg add "$key" /v AppData /t REG_EXPAND_SZ /d '%TAMSEL_TEST_APPDATA%' /f </dev/null >/dev/null 2>&1 || true
     wine reg add "$key" /v 'Local AppData' /t REG_EXPAND_SZ /d '%TAMSEL_TEST_LOCALAPPDATA%' /f </dev/null >/dev/null 2>&1 || true
+    wine reg add "$key" /v Personal /t REG_EXPAND_SZ /d '%TAMSEL_TEST_DOCUMENTS%' /f </dev/null >/dev/null 2>&1 || true
 }
 
 # The fake print service from the Linux build, outside wine, for every test that needs it.

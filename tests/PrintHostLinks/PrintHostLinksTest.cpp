@@ -1,3 +1,4 @@
+#include "AppDataFolders.h"
 #include "BuildSettings.h"
 #include "Client/TcpDmtpClient.h"
 #include "FakeHostProcess.h"
@@ -17,6 +18,8 @@
 #include <spdlog/spdlog.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -84,9 +87,11 @@ protected:
     void SetUp() override
     {
         // Scan folder and log folder inside a temporary home.
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+        for (const char *folder : {"Documents", ".config", ".local/share"})
+            QDir(home.path()).mkpath(QString::fromLatin1(folder));
+        documents.emplace(home.path());
+        roaming.emplace(TestSupport::AppDataFolder::Roaming, home.path() + "/.config");
+        local.emplace(TestSupport::AppDataFolder::Local, home.path() + "/.local/share");
         sink = std::make_shared<MemorySink>();
         previous = spdlog::default_logger();
         spdlog::set_default_logger(std::make_shared<spdlog::logger>("test", sink));
@@ -125,6 +130,9 @@ protected:
     }
 
     QTemporaryDir home;
+    std::optional<TestSupport::MovedDocumentsFolder> documents;
+    std::optional<TestSupport::MovedAppDataFolder> roaming;
+    std::optional<TestSupport::MovedAppDataFolder> local;
     std::shared_ptr<MemorySink> sink;
     std::shared_ptr<spdlog::logger> previous;
     RecordingNotifier notifier;

@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Moves this user's application-data folders for a test, in this process and in the processes
-// it starts. On Linux the client follows the XDG base directories. Windows' known folders
-// follow no variable of their own: the throw-away wine prefix the tests run in
-// (scripts/windows-env.sh) points the per-user shell folders at the two variables below, which
+// Moves this user's application-data folders (and Documents) for a test, in this process and in
+// the processes it starts. On Linux the client follows the XDG base directories. Windows' known
+// folders follow no variable of their own: the throw-away wine prefix the tests run in
+// (scripts/windows-env.sh) points the per-user shell folders at the variables below, which
 // the system expands at every look-up. Elsewhere they would move nothing, so a test stops
 // before it could touch the user's own folders.
 namespace TestSupport {
@@ -48,48 +48,78 @@ inline void moveAppDataFolder(QProcessEnvironment &environment, AppDataFolder fo
     environment.insert(QString::fromLatin1(appDataVariable(folder)), appDataVariableValue(path));
 }
 
+// Sets one variable of this process while it lives, and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const QString &value)
+        : m_name(name), m_previous(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(m_name, value.toUtf8());
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
 #ifdef _WIN32
-inline QString systemAppDataFolder(AppDataFolder folder)
+inline void stopUnlessTheFolderFollowed(REFKNOWNFOLDERID id, const QString &path, const char *variable)
 {
-    PWSTR path = nullptr;
+    PWSTR found = nullptr;
     QString result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(folder == AppDataFolder::Roaming ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData,
-                                         KF_FLAG_DONT_VERIFY, nullptr, &path)))
-        result = QString::fromWCharArray(path);
-    ::CoTaskMemFree(path);
-    return result;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &found)))
+        result = QString::fromWCharArray(found);
+    ::CoTaskMemFree(found);
+    if (QDir::cleanPath(result) != QDir::cleanPath(path)) {
+        std::fprintf(stderr, "The known folders do not follow %%%s%%: run the tests in the prefix "
+                             "scripts/windows-env.sh makes.\n", variable);
+        std::abort();
+    }
 }
 #endif
 
 // Points one folder of this process at `path` while it lives.
 class MovedAppDataFolder {
 public:
-    MovedAppDataFolder(AppDataFolder folder, const QString &path)
-        : m_variable(appDataVariable(folder)), m_previous(qgetenv(m_variable)), m_wasSet(qEnvironmentVariableIsSet(m_variable))
+    MovedAppDataFolder(AppDataFolder folder, const QString &path) : m_variable(appDataVariable(folder), appDataVariableValue(path))
     {
-        qputenv(m_variable, appDataVariableValue(path).toUtf8());
 #ifdef _WIN32
-        if (QDir::cleanPath(systemAppDataFolder(folder)) != QDir::cleanPath(path)) {
-            std::fprintf(stderr, "The known folders do not follow %%%s%%: run the tests in the prefix "
-                                 "scripts/windows-env.sh makes.\n", m_variable);
-            std::abort();
-        }
+        stopUnlessTheFolderFollowed(folder == AppDataFolder::Roaming ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData,
+                                    path, appDataVariable(folder));
 #endif
     }
-    ~MovedAppDataFolder()
-    {
-        if (m_wasSet)
-            qputenv(m_variable, m_previous);
-        else
-            qunsetenv(m_variable);
-    }
-    MovedAppDataFolder(const MovedAppDataFolder &) = delete;
-    MovedAppDataFolder &operator=(const MovedAppDataFolder &) = delete;
 
 private:
-    const char *m_variable;
-    QByteArray m_previous;
-    bool m_wasSet;
+    ScopedVariable m_variable;
+};
+
+// Points this process's Documents folder at `<home>/Documents` while it lives (the folder must
+// exist). Linux: with no user-dirs.dirs the client takes ~/Documents, so HOME moves. Windows:
+// the prefix's shell folder "Personal" names TAMSEL_TEST_DOCUMENTS.
+class MovedDocumentsFolder {
+public:
+#ifdef _WIN32
+    explicit MovedDocumentsFolder(const QString &home)
+        : m_variable("TAMSEL_TEST_DOCUMENTS", QDir::toNativeSeparators(home + QStringLiteral("/Documents")))
+    {
+        stopUnlessTheFolderFollowed(FOLDERID_Documents, home + QStringLiteral("/Documents"), "TAMSEL_TEST_DOCUMENTS");
+    }
+#else
+    explicit MovedDocumentsFolder(const QString &home) : m_variable("HOME", home) {}
+#endif
+
+private:
+    ScopedVariable m_variable;
 };
 
 } // namespace TestSupport
