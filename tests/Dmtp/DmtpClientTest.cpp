@@ -211,6 +211,8 @@ TEST_F(DmtpClient, NothingButTheHandshakeCountsBeforeTheHostAccepts)
         FakeHostProcess host(arguments);
         auto client = makeClient(host.hostAndPort(), {.reconnection = false});
         EXPECT_EQ(connect(*client).ok(), !refused);
+        // The whole file went out, so only the client's filter can keep it out of the folder.
+        EXPECT_EQ(host.waitFor("SENT-BEFORE-VERIFY"), QStringLiteral("SENT-BEFORE-VERIFY bytes=10")) << refused;
         EXPECT_FALSE(host.waitFor("HANDSHAKE").isEmpty());
         if (!refused) {
             // A ping after the handshake is answered after anything the host sent before it.

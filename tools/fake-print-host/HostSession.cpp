@@ -97,8 +97,9 @@ void HostSession::dispatch(const Frame &frame)
                 m_id = *verify.Id;
             }
             if (!m_options.pushBeforeVerify.isEmpty()) {
-                smallPush(m_options.pushBeforeVerify, QFileInfo(m_options.pushBeforeVerify).fileName());
+                const qsizetype bytes = smallPush(m_options.pushBeforeVerify, QFileInfo(m_options.pushBeforeVerify).fileName());
                 text(100, "before the handshake");
+                say(QStringLiteral("SENT-BEFORE-VERIFY bytes=%1").arg(bytes));
             }
             const bool accept = !m_options.refuseAll && verify.Token == m_options.token;
             if (accept) {
@@ -306,7 +307,7 @@ void HostSession::finishPush(quint8 code)
     send(Flags::FinishedFileResourceInfoRequest, finished.encode());
 }
 
-void HostSession::smallPush(const QString &file, const QString &savePath, const QString &sentName)
+qsizetype HostSession::smallPush(const QString &file, const QString &savePath, const QString &sentName)
 {
     QFile in(file);
     WaitSmallFilePackage request;
@@ -321,6 +322,7 @@ void HostSession::smallPush(const QString &file, const QString &savePath, const 
         say(QStringLiteral("SMALLPUSH-RESULT status=%1 path=%2").arg(answer.Header.Status).arg(answer.Path.value_or(QString())));
     });
     send(Flags::PushSmallFileRequest, request.encode());
+    return request.Data.value_or(QByteArray()).size();
 }
 
 void HostSession::pull(const QString &path)

@@ -35,7 +35,8 @@ public:
     // Pushes `length` bytes read from `file` (or made up when `file` is empty). The file
     // info names the file `sentName`, or the file's own name when that is empty.
     void push(const QString &file, qint64 length, const QString &savePath, const QString &sentName = {});
-    void smallPush(const QString &file, const QString &savePath, const QString &sentName = {});
+    // Returns how many bytes of the file went out (0 when it could not be read).
+    qsizetype smallPush(const QString &file, const QString &savePath, const QString &sentName = {});
     void pull(const QString &path);
     void smallPull(const QString &path);
 
