@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,7 +44,9 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogFileHolderProbe.Run")});
-        while (!m_held && m_process.waitForReadyRead(20000)) {
+        // A process start under wine on a busy machine can take many seconds.
+        const QDeadlineTimer deadline(60000);
+        while (!m_held && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
             while (m_process.canReadLine())
                 m_held = m_held || m_process.readLine().trimmed() == "held";
         }
