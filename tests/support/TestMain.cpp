@@ -29,9 +29,15 @@ int main(int argc, char **argv)
         result = RUN_ALL_TESTS();
     }
 #ifdef _WIN32
-    // Under wine a test process now and then hangs in ExitProcess, while its DLLs detach,
-    // after every result is written (one thread left, waiting in the wine server). The wine
-    // scripts set this to end the process without that step; a real Windows still takes it.
+    // Under wine a test process now and then hangs in ExitProcess after every result is
+    // written. By then every other thread has ended, each through its whole thread detach, so
+    // no thread of ours is left to be killed. The main thread, alone, waits for ever in
+    // libstdc++'s process detach: pthread_key_delete takes winpthread's lock on its table of
+    // thread keys for writing, and that lock still counts one or two readers that never
+    // released it (winpthread reads the table while it runs a leaving thread's key
+    // destructors). Seen only in processes whose threads used sockets before they ended.
+    // The wine scripts set this to end the process without the DLL detach; a real Windows
+    // still takes it.
     if (qEnvironmentVariableIsSet("TAMSEL_TEST_EXIT_WITHOUT_DLL_DETACH")) {
         std::fflush(nullptr);
         TerminateProcess(GetCurrentProcess(), UINT(result));
