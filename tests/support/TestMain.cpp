@@ -29,15 +29,15 @@ int main(int argc, char **argv)
         result = RUN_ALL_TESTS();
     }
 #ifdef _WIN32
-    // Under wine a test process now and then hangs in ExitProcess after every result is
-    // written. By then every other thread has ended, each through its whole thread detach, so
-    // no thread of ours is left to be killed. The main thread, alone, waits for ever in
-    // libstdc++'s process detach: pthread_key_delete takes winpthread's lock on its table of
-    // thread keys for writing, and that lock still counts one or two readers that never
-    // released it (winpthread reads the table while it runs a leaving thread's key
-    // destructors). Seen only in processes whose threads used sockets before they ended.
-    // The wine scripts set this to end the process without the DLL detach; a real Windows
-    // still takes it.
+    // When a thread that ran a QRegularExpression match ends, in this mingw build, Qt's
+    // thread-local JIT-stack holder is destroyed by libstdc++'s thread-exit key destructor after
+    // libgcc's emulated-TLS destructor has already freed its storage, so it reads freed memory
+    // and now and then faults there. Wine's loader swallows a fault in a thread-detach callback,
+    // which leaves winpthread's lock on its thread-key table counted as read-held; at
+    // ExitProcess libstdc++'s detach (pthread_key_delete) then waits for that lock for ever,
+    // with no other thread left. The DMTP I/O thread matches no pattern any more, but a test's
+    // own threads may; the wine scripts set this to end a test process without the DLL detach.
+    // A real Windows still takes it.
     if (qEnvironmentVariableIsSet("TAMSEL_TEST_EXIT_WITHOUT_DLL_DETACH")) {
         std::fflush(nullptr);
         TerminateProcess(GetCurrentProcess(), UINT(result));
