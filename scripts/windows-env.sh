@@ -125,8 +125,8 @@ windows_start_prefix() { # sdk-prefix
     QML2_IMPORT_PATH=$(winepath -w "$sdk/qml" 2>/dev/null)
     export WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH
     export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
-    # See tests/support/TestMain.cpp: a test process ends without its DLLs' detach, in which
-    # wine now and then leaves it hanging after the results are out.
+    # See tests/support/TestMain.cpp: a test process ends without its DLLs' detach, where a
+    # thread-exit fault that wine swallows can leave it waiting for ever on winpthread's lock.
     export TAMSEL_TEST_EXIT_WITHOUT_DLL_DETACH=1
 }
 

@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 // Saves every pushed file under its bare name in one folder and keeps what it was told.
@@ -27,7 +27,9 @@ public:
     {
         if (e.TransferType == Dmtp::TransferType::Push || e.TransferType == Dmtp::TransferType::SmallPush) {
             e.IsPermitOperation = true;
-            e.SavePath = QDir(m_folder).filePath(e.SavePath.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1));
+            // The bare name without QRegularExpression: this runs on the DMTP I/O thread (see
+            // DmtpLogger.cpp, sortKey).
+            e.SavePath = QDir(m_folder).filePath(e.SavePath.mid(std::max(e.SavePath.lastIndexOf(QLatin1Char('/')), e.SavePath.lastIndexOf(QLatin1Char('\\'))) + 1));
             e.Reservation = std::make_shared<int>(0);
             QMutexLocker lock(&m_mutex);
             m_lastReservation = e.Reservation;

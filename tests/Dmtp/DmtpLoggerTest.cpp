@@ -80,3 +80,24 @@ TEST(DmtpFileLogger, KeepsTheNewestSevenFiles)
     EXPECT_EQ(QDir(folder.path()).filePath(kept.last()), small.currentFile());
     EXPECT_TRUE(contents(small.currentFile()).contains("line 11"));
 }
+
+TEST(DmtpFileLogger, CountsOnlyItsOwnDayAndPartNames)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    // Seven files of its own, the oldest first to go when the logger opens today's.
+    const QStringList own = {"dmtp-20200101.log", "dmtp-20200102_000.log", "dmtp-20200102_001.log", "dmtp-20200103_1234.log",
+                             "dmtp-20200104.log", "dmtp-20200105.log", "dmtp-20200106.log"};
+    // Names of the same shape that are not its own: it neither counts nor deletes them.
+    const QStringList strangers = {"dmtp-2020010.log",      "dmtp-202001011.log",    "dmtp-2020010a.log",
+                                   "dmtp-20200101_01.log",  "dmtp-20200101_0a1.log", "dmtp-20200101-001.log",
+                                   "dmtp-20200101_.log",    "dmtp-.log",             "dmtp-20200101.log.log"};
+    for (const QString &name : own + strangers)
+        touch(dir.filePath(name));
+
+    DmtpFileLogger logger(folder.path());
+    logger.Info("first");
+    EXPECT_FALSE(dir.exists("dmtp-20200101.log"));
+    for (const QString &name : own.mid(1) + strangers)
+        EXPECT_TRUE(dir.exists(name)) << name.toStdString();
+}

@@ -29,9 +29,15 @@ int main(int argc, char **argv)
         result = RUN_ALL_TESTS();
     }
 #ifdef _WIN32
-    // Under wine a test process now and then hangs in ExitProcess, while its DLLs detach,
-    // after every result is written (one thread left, waiting in the wine server). The wine
-    // scripts set this to end the process without that step; a real Windows still takes it.
+    // When a thread that ran a QRegularExpression match ends, in this mingw build, Qt's
+    // thread-local JIT-stack holder is destroyed by libstdc++'s thread-exit key destructor after
+    // libgcc's emulated-TLS destructor has already freed its storage, so it reads freed memory
+    // and now and then faults there. Wine's loader swallows a fault in a thread-detach callback,
+    // which leaves winpthread's lock on its thread-key table counted as read-held; at
+    // ExitProcess libstdc++'s detach (pthread_key_delete) then waits for that lock for ever,
+    // with no other thread left. The DMTP I/O thread matches no pattern any more, but a test's
+    // own threads may; the wine scripts set this to end a test process without the DLL detach.
+    // A real Windows still takes it.
     if (qEnvironmentVariableIsSet("TAMSEL_TEST_EXIT_WITHOUT_DLL_DETACH")) {
         std::fflush(nullptr);
         TerminateProcess(GetCurrentProcess(), UINT(result));

@@ -4,13 +4,43 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace Dmtp {
 
 namespace {
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The sort key of one of this logger's file names, "dmtp-yyyyMMdd.log" or
+// "dmtp-yyyyMMdd_NNN.log" (three digits or more): the day, then the part, the bare day's file
+// taken as part "000". Parsed by hand, not with QRegularExpression: this runs on the DMTP I/O
+// thread, and a pattern match there leaves Qt a thread-local JIT-stack holder whose destructor,
+// in a mingw build, reads storage its emulated TLS has already freed when that thread ends.
+std::optional<QString> sortKey(const QString &name)
+{
+    const QStringView view(name);
+    if (!view.startsWith(u"dmtp-") || !view.endsWith(u".log"))
+        return std::nullopt;
+    const QStringView stem = view.mid(5, view.size() - 9);
+    const QStringView day = stem.left(8);
+    if (day.size() != 8 || !allDigits(day))
+        return std::nullopt;
+    QStringView part;
+    if (stem.size() > 8) {
+        if (stem[8] != u'_')
+            return std::nullopt;
+        part = stem.mid(9);
+        if (part.size() < 3 || !allDigits(part))
+            return std::nullopt;
+    }
+    return day.toString() + QLatin1Char('_') + part.toString().rightJustified(9, QLatin1Char('0'));
+}
 
 const char *levelName(LogLevel level)
 {
@@ -95,15 +125,12 @@ void DmtpFileLogger::log(LogLevel level, const QString &text)
 
 void DmtpFileLogger::deleteOldFiles(const QString &current) const
 {
-    // "dmtp-yyyyMMdd.log" before "dmtp-yyyyMMdd_001.log": the names sort by day, then part,
-    // once the bare day's file is given the part "_000".
-    static const QRegularExpression pattern(QStringLiteral("^dmtp-(\\d{8})(?:_(\\d{3,}))?\\.log$"));
+    // "dmtp-yyyyMMdd.log" before "dmtp-yyyyMMdd_001.log": see sortKey.
     QList<QPair<QString, QString>> files; // sort key, name
     const QDir folder(m_folder);
     for (const QString &name : folder.entryList({QStringLiteral("dmtp-*.log")}, QDir::Files)) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (match.hasMatch())
-            files.append({match.captured(1) + QLatin1Char('_') + match.captured(2).rightJustified(9, QLatin1Char('0')), name});
+        if (const std::optional<QString> key = sortKey(name))
+            files.append({*key, name});
     }
     if (files.size() <= RetainedFiles)
         return;
