@@ -47,6 +47,16 @@ fi
 start_fake_print_service "$root/build"
 start_fake_print_host "$root/build" || echo "Running without the fake print host" >&2
 
+# The state the QR page was opened with, once the stand-in browser has recorded its address.
+qr_page_state() {
+    grep -o 'state=[0-9a-f]*' "$windows_scratch/browser.log" 2>/dev/null | head -n 1 | cut -d = -f 2
+}
+
+# The host's sample scan, once it lies in the prefix's Documents\TamSel.
+arrived_scan() {
+    find -L "$WINEPREFIX/drive_c/users" -path '*/Documents/TamSel/sample-scan.pdf' 2>/dev/null | head -n 1
+}
+
 # The WeChat sign-in, end to end: clicks the sign-in dialog's WeChat button (the QR page it opens
 # goes to a stand-in browser that records its address), starts a second TamSel.exe with the
 # sign-in link the browser would open, which hands it over through the instance pipe and ends
@@ -58,15 +68,11 @@ windows_sign_in_and_hand_over() { # picture
     # Where the controls are in the window: the WeChat button, then the first company and the
     # sign-in button of the company step.
     "$input" 岚锐泊川 click 343 391
-    for _ in $(seq 1 40); do
-        state=$(grep -o 'state=[0-9a-f]*' "$windows_scratch/browser.log" 2>/dev/null | head -n 1 | cut -d = -f 2)
-        [ -n "$state" ] && break
-        sleep 0.5
-    done
-    if [ -z "$state" ]; then
+    if ! windows_wait 20 windows_prints qr_page_state; then
         echo "The WeChat button opened no QR page within 20 s" >&2
         return 1
     fi
+    state=$(qr_page_state)
     if ! (cd "$installed/current" && unset WINEPATH WINEQT_PLUGIN_PATH QML2_IMPORT_PATH &&
         timeout 60 wine TamSel.exe \
             "tamsel://login?code=from-browser&state=$state") </dev/null >/dev/null 2>&1; then
@@ -75,15 +81,11 @@ windows_sign_in_and_hand_over() { # picture
     fi
     echo "A second TamSel.exe handed its sign-in link over and ended with 0"
     "$input" 岚锐泊川 wait 3 click 224 243 click 210 321
-    for _ in $(seq 1 60); do
-        scan=$(find -L "$WINEPREFIX/drive_c/users" -path '*/Documents/TamSel/sample-scan.pdf' 2>/dev/null | head -n 1)
-        [ -n "$scan" ] && break
-        sleep 0.5
-    done
-    if [ -z "$scan" ]; then
+    if ! windows_wait 30 windows_prints arrived_scan; then
         echo "No scan arrived in Documents\\TamSel within 30 s of the sign-in" >&2
         return 1
     fi
+    scan=$(arrived_scan)
     echo "Signed in; the fake print host's scan arrived: $scan"
     # The signed-in window shows no page until an entry of its menu is clicked: the printers,
     # then the pointer leaves the entry before its tool tip covers the page.

@@ -161,6 +161,21 @@ windows_start_print_service() { # linux-build
     export TAMSEL_FAKE_PRINT_SERVICE_ORIGIN
 }
 
+# Runs <check> with its arguments every half second until it holds, for at most <seconds>.
+windows_wait() { # seconds check [args...]
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.5
+    done
+}
+
+# Whether <command> with its arguments prints anything.
+windows_prints() { # command [args...]
+    [ -n "$("$@")" ]
+}
+
 # The tests left out of the Windows run, as one ctest pattern.
 windows_pending_tests() { # root
     sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$1/scripts/windows-pending-tests.txt" | paste -sd '|'

@@ -150,16 +150,6 @@ windows_update_road() { # build-windows
     rm -rf "$scratch"
 }
 
-# Runs <check> with its arguments every half second until it holds, for at most <seconds>.
-windows_wait() { # seconds check [args...]
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.5
-    done
-}
-
 # The first run has ended, or its log tells why it will not.
 windows_road_first_run_done() { # logs
     ! kill -0 "$windows_client_pid" 2>/dev/null || grep -qs '\[ERR\] App ' "$1"/*.log
