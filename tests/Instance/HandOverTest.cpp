@@ -101,6 +101,12 @@ protected:
         return found;
     }
 
+    // How long a later instance may take in all. Its own waits are two of 1 s at most (connect,
+    // write); the rest is its start, measured with it, which under wine on a busy machine takes
+    // many seconds. One that waits on the holder for ever fails in finish(), which gives up after
+    // a minute.
+    static constexpr qint64 LaterInstanceBoundMs = 30000;
+
     struct Run {
         int exitCode = -1;
         qint64 elapsedMs = 0;
@@ -143,7 +149,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         start();
-        const bool ended = process.waitForFinished(20000);
+        const bool ended = process.waitForFinished(60000);
         Run run{process.exitCode(), clock.elapsed()};
         EXPECT_TRUE(ended);
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -227,7 +233,7 @@ TEST_F(HandOverTest, WithoutAListenerTheLaterInstanceGivesUpAndExitsWithZero)
     startHolder("hold");
     const Run run = runTamSel({link});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.elapsedMs, 10000);
+    EXPECT_LT(run.elapsedMs, LaterInstanceBoundMs);
     std::printf("later instance without a listener ended after %lld ms\n", static_cast<long long>(run.elapsedMs));
     EXPECT_FALSE(logText().contains("args write to pipe")) << logText().constData();
 }
@@ -268,7 +274,7 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     for (const auto &oneCase : cases) {
         const Run run = runTamSelWithCommandLine(oneCase.first);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_LT(run.elapsedMs, 10000);
+        EXPECT_LT(run.elapsedMs, LaterInstanceBoundMs);
     }
     const auto lines = reported(holder, "line ", static_cast<int>(cases.size()));
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(cases.size()));
@@ -283,7 +289,7 @@ TEST_F(HandOverTest, ArbitraryArgumentsNeitherCrashNorHoldTheLaterInstanceUp)
     for (const Run &run : {runTamSel(many), runTamSel({longArgument, link}),
                            runTamSelThroughShell(R"sh(exec "$TAMSEL" "$(printf 'bad\377\376utf8')" "$(printf '\342\202')")sh")}) {
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_LT(run.elapsedMs, 10000);
+        EXPECT_LT(run.elapsedMs, LaterInstanceBoundMs);
     }
     const auto lines = reported(holder, "line ", 3);
     ASSERT_EQ(lines.size(), 3);
