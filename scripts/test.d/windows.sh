@@ -27,8 +27,14 @@ windows_suite() {
         pending=$(windows_pending_tests "$root")
         # One at a time: the tests against the one fake print service change its scenario, and
         # the instance tests' lock and pipe names are the same for the whole system on Windows.
-        run_suite "windows (wine)" "$out" -LE 'api|instance' -E "$pending"
-        run_suite "windows (wine), one at a time" "$out" -L 'api|instance' -E "$pending" -j 1
+        # Now and then wine fails a process before it runs: the test fails in 0.01 s with no
+        # output at all (twice in one run of 412, cause not found). So a test that fails
+        # under wine gets one more run, and the summary names every test that needed it; the
+        # same tests run strictly in the Linux and sanitizer builds.
+        run_suite "windows (wine)" "$out" -LE 'api|instance' -E "$pending" --repeat until-pass:2
+        windows_note_second_runs "$out/ctest.log"
+        run_suite "windows (wine), one at a time" "$out" -L 'api|instance' -E "$pending" -j 1 --repeat until-pass:2
+        windows_note_second_runs "$out/ctest.log"
         summary="${summary%$'\n'} in $((SECONDS - tests_started)) s"$'\n'
         windows_installed_run "$out"
     else
@@ -41,6 +47,15 @@ windows_suite() {
     windows_cleanup
     if [ -n "$previous_exit_trap" ]; then eval "$previous_exit_trap"; else trap - EXIT; fi
 }
+# Adds to the summary the tests of a ctest log that failed once before they passed.
+windows_note_second_runs() { # ctest-log
+    local failed
+    failed=$(grep -oE 'Test +#[0-9]+: [^ ]+ [.]*[*]{3}(Failed|Timeout|Exception)' "$1" | sed -E 's/Test +#[0-9]+: ([^ ]+).*/\1/' |
+        sort -u | paste -sd ' ')
+    [ -n "$failed" ] && summary="${summary%$'\n'}; passed on a second run: $failed"$'\n'
+    return 0
+}
+
 # The installed layout an installer leaves, and its TamSel.exe started until its main window
 # has drawn (the picture it saves of the window is the proof).
 windows_installed_run() { # build-windows
