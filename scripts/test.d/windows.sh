@@ -50,8 +50,8 @@ windows_suite() {
 # Adds to the summary the tests of a ctest log that failed once before they passed.
 windows_note_second_runs() { # ctest-log
     local failed
-    failed=$(grep -oE 'Test +#[0-9]+: [^ ]+ [.]*[*]{3}(Failed|Timeout|Exception)' "$1" | sed -E 's/Test +#[0-9]+: ([^ ]+).*/\1/' |
-        sort -u | paste -sd ' ')
+    failed=$({ grep -oE 'Test +#[0-9]+: [^ ]+ [.]*[*]{3}(Failed|Timeout|Exception)' "$1" || true; } |
+        sed -E 's/Test +#[0-9]+: ([^ ]+).*/\1/' | sort -u | paste -sd ' ')
     [ -n "$failed" ] && summary="${summary%$'\n'}; passed on a second run: $failed"$'\n'
     return 0
 }
